@@ -1,5 +1,6 @@
 #include "combat/ReticleController.h"
 
+#include "combat/HealthScript.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "flight/PlayerPlaneControl.h"
@@ -59,7 +60,7 @@ void ReticleController::reset() {
 
 void ReticleController::lateUpdate() {
     PlayerPlaneControl* player = PlayerPlaneControl::SharedInstance();
-    if (!player || player->missileCount < 1) {
+    if (!player || player->missileCount < 1 || playerIsDown(*player)) {
         reset();
         return;
     }
@@ -75,6 +76,14 @@ void ReticleController::lateUpdate() {
     EnemyPlaneAI* ai = enemyPlaneAI.get();
     if (target && ai && ai->inRange && ai->isVisible()) return;
     reset();
+}
+
+// A jet that has been shot down locks nothing: no new candidates, no targeting or lock tones while the
+// flight winds down to its end-of-flight menu.
+bool ReticleController::playerIsDown(const PlayerPlaneControl& player) {
+    if (!player.gameObject().activeInHierarchy()) return true;
+    const HealthScript* health = player.healthScript.get();
+    return health && health->health <= 0;
 }
 
 void ReticleController::searchNearest() {

@@ -1,6 +1,7 @@
 // The missile lock, one per flight scene. It picks a candidate among the visible in-range enemies,
 // shows it as being targeted, locks it one second later, and drops it when it leaves the range or
-// the view, is destroyed, when the player has no missiles left, or on next-target. The player's
+// the view, is destroyed, when the player has no missiles left or has been shot down, or on
+// next-target. The player's
 // missile asks it for the locked target when it starts.
 //
 // Nearest mode measures from `reference`; nothing in the data sets it, so the controller uses the
@@ -13,6 +14,8 @@
 #include "engine/core/Template.h"
 #include "engine/render/Material.h"
 #include "opponents/EnemyPlaneAI.h"
+
+class PlayerPlaneControl;
 
 class ReticleController : public engine::Component {
 public:
@@ -52,6 +55,7 @@ public:
 private:
     void UnlockTarget();
     void reset();
+    static bool playerIsDown(const PlayerPlaneControl& player);
     void searchNearest();
     void searchAny();
     void choose(engine::GameObject& candidate);

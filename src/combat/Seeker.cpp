@@ -42,9 +42,10 @@ void Seeker::update() {
             t.lookAt(aim->transform().position());
         }
     }
-    // Raw angles, no wrap-around: launched at 350 and now at 10 counts as 340 degrees.
+    // The turn since launch, wrapped into [-180, 180]: a missile launched at 350 and now at 10 has
+    // turned 20 degrees, not 340, so a target just across north is not dropped on the first frame.
     float yaw = t.eulerAngles().y;
-    if (std::fabs(std::fabs(startRotatioY) - std::fabs(yaw)) > kLockLossYaw) targetPlane.reset();
+    if (std::fabs(math::deltaAngle(startRotatioY, yaw)) > kLockLossYaw) targetPlane.reset();
 
     t.setPosition(t.position() + t.forward() * (speed * Time::deltaTime()));
 }

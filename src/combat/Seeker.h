@@ -1,8 +1,8 @@
 // The homing missile, for both sides. The player's missile (seekForEnemy, tag "seeker") takes the
 // locked target at launch and turns toward it smoothly; a missile fired at the player (tag
 // "seekForPlayer") snaps onto the player's jet every frame while it is alive and active. Either kind
-// gives up for good once its yaw has moved more than 90 degrees from the launch yaw, compared as raw
-// angles, and then flies straight. The struck object's HealthScript reads the tag for the damage.
+// gives up for good once its yaw has turned more than 90 degrees either way from the launch yaw, and
+// then flies straight. The struck object's HealthScript reads the tag for the damage.
 #pragma once
 
 #include "engine/core/Component.h"

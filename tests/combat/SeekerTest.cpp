@@ -108,7 +108,7 @@ TEST(Seeker, MissileFiredAtThePlayerFliesStraightWhileThePlayerIsInactive) {
     EXPECT_TRUE(math::approxEqual(before, m->transform().rotation()));
 }
 
-// --- the 90-degree yaw rule, raw angles without wrap-around
+// --- the 90-degree yaw rule, on the turn since launch wrapped into [-180, 180]
 
 struct YawCase {
     float launchYaw;
@@ -118,7 +118,7 @@ struct YawCase {
 
 class YawRule : public ::testing::TestWithParam<YawCase> {};
 
-TEST_P(YawRule, ComparesRawAngles) {
+TEST_P(YawRule, ComparesTheWrappedTurnSinceLaunch) {
     const YawCase& c = GetParam();
     CombatWorld w;
     w.makePlayer({0, 0, -100});
@@ -139,8 +139,13 @@ INSTANTIATE_TEST_SUITE_P(Combat, YawRule, ::testing::Values(
     YawCase{10, 101, false},
     YawCase{180, 91, true},
     YawCase{180, 89, false},
-    YawCase{5, 355, false},      // a small left turn across north counts as 350
-    YawCase{350, 10, false},     // and the other way as 340
+    YawCase{0.5f, 359.9f, true},   // fired near north at a target a little to the left
+    YawCase{5, 355, true},         // a small left turn across north is 10 degrees
+    YawCase{350, 10, true},        // and the other way 20
+    YawCase{350, 79, true},        // 89 degrees right, across north
+    YawCase{350, 81, false},       // 91
+    YawCase{20, 291, true},        // 89 degrees left, across north
+    YawCase{20, 289, false},       // 91
     YawCase{300, 220, true},
     YawCase{0, 80, true}));
 
@@ -160,18 +165,34 @@ TEST(Seeker, LockOnceLostNeverComesBack) {
     EXPECT_FALSE(seeker->targetPlane);
 }
 
-TEST(Seeker, MissileAtThePlayerAcrossNorthTurnsOnceThenFliesThatBearing) {
+TEST(Seeker, MissileAtThePlayerAcrossNorthKeepsHoming) {
     CombatWorld w;
     PlayerPlaneControl* player = w.makePlayer(bearing(350, 300));
     GameObject* m = launch(w, "RedDart", {0, 0, 0}, 10);
     auto* seeker = m->getComponent<Seeker>();
     w.run(0.1f);
-    EXPECT_FALSE(seeker->targetPlane) << "launch yaw 10 and bearing 350 count as 340 apart";
-    float yaw = m->transform().eulerAngles().y;
-    EXPECT_NEAR(yaw, 350, 0.5f) << "it did turn onto the player once";
+    EXPECT_TRUE(seeker->targetPlane) << "launch yaw 10 and bearing 350 are 20 degrees apart";
+    EXPECT_NEAR(m->transform().eulerAngles().y, 350, 0.5f) << "it turned onto the player";
     player->transform().setPosition(bearing(20, 300));
+    w.step(2);
+    EXPECT_NEAR(m->transform().eulerAngles().y, 20, 2.0f) << "and follows it back across north";
+}
+
+TEST(Seeker, MissileAtThePlayerGivesUpOnceThePlayerIsPastNinetyDegrees) {
+    CombatWorld w;
+    PlayerPlaneControl* player = w.makePlayer(bearing(70, 300));
+    GameObject* m = launch(w, "RedDart", {0, 0, 0}, 350);
+    auto* seeker = m->getComponent<Seeker>();
+    w.run(0.1f);
+    ASSERT_TRUE(seeker->targetPlane) << "80 degrees right of the launch heading, across north";
+    player->transform().setPosition(bearing(100, 300));
+    w.step();
+    EXPECT_FALSE(seeker->targetPlane) << "110 degrees from the launch heading";
+    const float yaw = m->transform().eulerAngles().y;
+    EXPECT_NEAR(yaw, 100, 0.5f) << "it turned onto the player in that frame";
+    player->transform().setPosition(bearing(40, 300));
     w.step(20);
-    EXPECT_NEAR(m->transform().eulerAngles().y, yaw, 1e-3f);
+    EXPECT_NEAR(m->transform().eulerAngles().y, yaw, 1e-3f) << "and flies that bearing from then on";
 }
 
 // --- contacts

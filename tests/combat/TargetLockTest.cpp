@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestWorld.h"
+#include "combat/HealthScript.h"
 #include "combat/RangeController.h"
 #include "combat/Reticle.h"
 #include "combat/ReticleController.h"
@@ -285,6 +286,38 @@ TEST(ReticleController, DeactivateHidesTheCurrentReticle) {
     EXPECT_FALSE(ai->playerFighterReticle->activeSelf());
 }
 
+// A jet that is shot down stops the lock at once: the target goes, no other enemy is chosen, and no
+// targeting or lock tone plays while the flight winds down.
+TEST(ReticleController, AShotDownJetLocksNothing) {
+    struct Case {
+        const char* what;
+        void (*down)(PlayerPlaneControl&);
+    };
+    for (Case c : {Case{"deactivated", [](PlayerPlaneControl& p) { p.gameObject().setActive(false); }},
+                   Case{"health at 0", [](PlayerPlaneControl& p) { p.healthScript->health = 0; }}}) {
+        LockRig rig;
+        rig.player->healthScript = rig.player->gameObject().addComponent<HealthScript>();
+        EnemyPlaneAI* first = rig.enemy({0, 0, 60});
+        rig.stepUntilTargeted();
+        rig.w.run(1.1f);
+        ASSERT_TRUE(rig.lock->targetLocked) << c.what;
+        ASSERT_EQ(rig.w.count("Tone"), 1) << c.what;
+        EnemyPlaneAI* second = rig.enemy({10, 0, 80});
+
+        c.down(*rig.player);
+        rig.w.step();
+        EXPECT_FALSE(rig.lock->targetLocked) << c.what;
+        EXPECT_FALSE(rig.lock->target) << c.what;
+        EXPECT_EQ(rig.w.count("Tone"), 0) << c.what << ": the lock tone is cut off";
+        rig.w.run(3);
+        EXPECT_FALSE(rig.lock->target) << c.what << ": no new candidate while the jet is down";
+        EXPECT_EQ(rig.w.count("Beep"), 0) << c.what << ": no targeting sound";
+        EXPECT_EQ(rig.w.count("Tone"), 0) << c.what << ": no lock tone";
+        EXPECT_EQ(LockRig::look(first), "InRange") << c.what;
+        EXPECT_EQ(LockRig::look(second), "InRange") << c.what;
+    }
+}
+
 // --- the reticle itself
 
 TEST(Reticle, ScalesWithDistanceFromTheCameraAndFacesIt) {
@@ -333,6 +366,40 @@ TEST(RangeController, MarksEnemiesEnteringAndLeavingItsVolume) {
     rig.w.step();
     EXPECT_FALSE(ai->inRange);
     EXPECT_FALSE(ai->playerFighterReticle->activeSelf());
+}
+
+TEST(RangeController, LetsGoOfEveryEnemyInsideWhenTheJetGoesDown) {
+    LockRig rig;
+    EnemyPlaneAI* ai = rig.enemy({0, 0, 500}, false);
+    ai->gameObject().addComponent<engine::SphereCollider>()->radius = 1;
+    EnemyPlaneAI* outside = rig.enemy({0, 0, 400}, false);
+    outside->gameObject().addComponent<engine::SphereCollider>()->radius = 1;
+    GameObject* volume = rig.w.world.createObject("Range", &rig.player->transform());
+    volume->transform().setLocalPosition({0, 0, 50});
+    auto* box = volume->addComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->size = {20, 20, 60};
+    volume->addComponent<RangeController>();
+    rig.w.step();
+    ai->transform().setPosition({0, 0, 40});
+    rig.w.step();
+    ASSERT_TRUE(ai->inRange);
+    ASSERT_TRUE(ai->playerFighterReticle->activeSelf());
+
+    // Deactivating a volume sends no exit events; the volume itself lets go.
+    rig.player->gameObject().setActive(false);
+    EXPECT_FALSE(ai->inRange);
+    EXPECT_FALSE(ai->playerFighterReticle->activeSelf());
+    EXPECT_FALSE(outside->inRange);
+    rig.w.step();
+    EXPECT_FALSE(ai->inRange);
+
+    // Back in play, the volume marks what is inside it again.
+    rig.player->gameObject().setActive(true);
+    ai->transform().setPosition({0, 0, 41});
+    rig.w.step();
+    EXPECT_TRUE(ai->inRange);
+    EXPECT_FALSE(outside->inRange);
 }
 
 }  // namespace
