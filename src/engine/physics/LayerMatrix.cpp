@@ -40,8 +40,8 @@ bool LayerMatrix::load(const Json& j, const std::string& label, std::string& err
     };
     if (!j.is_object()) return fail("/", "expected {\"layers\": [names], \"ignore\": [[a, b], ...]}");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "layers" && it.key() != "ignore" && it.key() != "comment")
-            return fail("/" + it.key(), "unknown key (allowed: layers, ignore, comment)");
+        if (it.key() != "layers" && it.key() != "ignore" && it.key() != "meet" && it.key() != "comment")
+            return fail("/" + it.key(), "unknown key (allowed: layers, ignore, meet, comment)");
 
     LayerMatrix next;
     if (j.contains("layers")) {
@@ -59,11 +59,14 @@ bool LayerMatrix::load(const Json& j, const std::string& label, std::string& err
             next.names_[i] = n;
         }
     }
-    if (j.contains("ignore")) {
-        const Json& list = j["ignore"];
-        if (!list.is_array()) return fail("/ignore", "expected a list of layer pairs [a, b]");
+    // "ignore" takes pairs out; "meet" then puts pairs back, so a layer can ignore "*" and meet a few.
+    for (const char* key : {"ignore", "meet"}) {
+        if (!j.contains(key)) continue;
+        bool meet = std::string(key) == "meet";
+        const Json& list = j[key];
+        if (!list.is_array()) return fail(std::string("/") + key, "expected a list of layer pairs [a, b]");
         for (std::size_t i = 0; i < list.size(); ++i) {
-            std::string where = "/ignore/" + std::to_string(i);
+            std::string where = std::string("/") + key + "/" + std::to_string(i);
             const Json& pair = list[i];
             if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
                 return fail(where, "expected a pair of layer names [a, b], got " + pair.dump());
@@ -77,7 +80,7 @@ bool LayerMatrix::load(const Json& j, const std::string& label, std::string& err
             }
             for (int a = 0; a < kCount; ++a)
                 for (int b = 0; b < kCount; ++b)
-                    if ((sides[0] >> a & 1u) && (sides[1] >> b & 1u)) next.set(a, b, false);
+                    if ((sides[0] >> a & 1u) && (sides[1] >> b & 1u)) next.set(a, b, meet);
         }
     }
     *this = next;

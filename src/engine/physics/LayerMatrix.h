@@ -1,10 +1,13 @@
 // Layer names and which pairs of layers may meet in contacts (data/layers.json).
 //
 //   {"layers": ["Default", "TransparentFX", "Ignore Raycast", "", ...],   // index = position, at most 32
-//    "ignore": [["PlayerProjectile", "PlayerProjectile"], ["HUD", "*"], ...]}
+//    "ignore": [["PlayerProjectile", "PlayerProjectile"], ["HUD", "*"], ["Range", "*"], ...],
+//    "meet": [["Range", "Enemy"]]}
 //
-// Every pair of layers meets unless "ignore" lists it; "*" stands for every layer. Ray and line
-// casts do not read the matrix: they take a layer mask of their own.
+// Every pair of layers meets unless "ignore" lists it; "meet" is read after "ignore" and puts pairs
+// back, so a volume that is only for one kind of object ignores "*" and meets that one layer. "*"
+// stands for every layer. Ray and line casts do not read the matrix: they take a layer mask of their
+// own.
 #pragma once
 
 #include <array>

@@ -57,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MeetCase{"Player", "Enemy", true}, MeetCase{"Player", "Scenery", true}, MeetCase{"Player", "Pickup", true},
                       MeetCase{"Sensor", "Enemy", true}, MeetCase{"Sensor", "Scenery", true}, MeetCase{"Sensor", "Player", true},
                       MeetCase{"Scenery", "Scenery", false}, MeetCase{"HUD", "Default", false}, MeetCase{"HUD", "HUD", false},
-                      MeetCase{"#31", "HUD", false}, MeetCase{"UI", "Player", false}, MeetCase{"Default", "Default", true}),
+                      MeetCase{"#31", "HUD", false}, MeetCase{"UI", "Player", false}, MeetCase{"Default", "Default", true},
+                      // The player's range volume answers enemies only: never the terrain it flies over.
+                      MeetCase{"Range", "Enemy", true}, MeetCase{"Range", "Scenery", false}, MeetCase{"Range", "Player", false},
+                      MeetCase{"Range", "Sensor", false}, MeetCase{"Range", "Range", false}, MeetCase{"Range", "Default", false},
+                      MeetCase{"Range", "PlayerProjectile", false}, MeetCase{"Range", "EnemyProjectile", false},
+                      MeetCase{"Range", "Pickup", false}),
     [](const ::testing::TestParamInfo<MeetCase>& i) {
         std::string n = std::string(i.param.a) + "_" + i.param.b;
         for (char& ch : n)
@@ -107,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"tooMany", R"({"layers": [")" "a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",\"i\",\"j\",\"k\",\"l\",\"m\",\"n\",\"o\",\"p\","
                 "\"q\",\"r\",\"s\",\"t\",\"u\",\"v\",\"w\",\"x\",\"y\",\"z\",\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"G\"]}", "/layers"},
         BadFile{"unknownKey", R"({"layers": [], "ignores": []})", "/ignores"},
+        BadFile{"unknownInMeet", R"({"layers": ["Default", "Bullet"], "meet": [["Bulet", "Bullet"]]})", "/meet/0/0: unknown layer 'Bulet'"},
+        BadFile{"meetNotAList", R"({"layers": ["A"], "meet": {"A": "A"}})", "/meet"},
         BadFile{"notJson", "{\"layers\": [\n  \"A\",\n}", "line 3"},
         BadFile{"notAnObject", "[1, 2]", "expected"}),
     [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.label); });
@@ -131,6 +138,25 @@ TEST(PhysicsLayers, AGoodFileReplacesNamesAndMatrix) {
     EXPECT_FALSE(p.layersMeet(20, 3));
     EXPECT_TRUE(p.layersMeet(2, 0));
     EXPECT_TRUE(p.layersMeet(10, 10));
+}
+
+TEST(PhysicsLayers, MeetPutsBackPairsThatIgnoreTookOut) {
+    engine::World world;
+    engine::PhysicsWorld& p = world.physics();
+    // Written in this order on purpose: "meet" applies after "ignore" wherever it stands in the file.
+    std::string path = writeTemp("layers_meet.json",
+                                 R"({"meet": [["Probe", "Ship"], ["Probe", "Probe"]], "layers": ["Default", "Ship", "Rock", "Probe"],)"
+                                 R"( "ignore": [["Probe", "*"], ["Ship", "Ship"]]})");
+    std::string error;
+    ASSERT_TRUE(p.loadLayers(path, error)) << error;
+    EXPECT_TRUE(p.layersMeet(3, 1));
+    EXPECT_TRUE(p.layersMeet(1, 3));
+    EXPECT_TRUE(p.layersMeet(3, 3));
+    EXPECT_FALSE(p.layersMeet(3, 0));
+    EXPECT_FALSE(p.layersMeet(3, 2));
+    EXPECT_FALSE(p.layersMeet(2, 3));
+    EXPECT_FALSE(p.layersMeet(1, 1)) << "meet puts back only the pairs it names";
+    EXPECT_TRUE(p.layersMeet(1, 2));
 }
 
 struct MaskCase {
