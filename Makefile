@@ -1,5 +1,6 @@
 # Kestrava: the two commands of the README, plus the pieces they are made of.
 BUILD ?= build
+BASELINE ?=
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
@@ -21,7 +22,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@bash bench/run_all.sh $(BUILD)
+	@bash bench/run_all.sh $(BUILD) $(BASELINE)
 
 clean:
 	rm -rf $(BUILD)
