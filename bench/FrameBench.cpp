@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Runner.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 
 namespace {
@@ -23,10 +24,10 @@ public:
     void update() override { ++ticks; }
     void ping() { ++pings; }
 };
+KESTRAVA_COMPONENT(BenchTicker, state(ticks, pings), methods(ping))
+KESTRAVA_REGISTER(BenchTicker)
 
 }  // namespace
-
-KESTRAVA_COMPONENT(BenchTicker, state(ticks, pings), methods(ping))
 
 namespace {
 

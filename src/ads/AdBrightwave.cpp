@@ -4,12 +4,15 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 
 using namespace engine;
 
 namespace Utils::Ads {
+
+KESTRAVA_REGISTER(AdBrightwave)
 
 std::string AdBrightwave::framed(const std::string& text) {
     return std::string(42, '=') + text + std::string(26, '=');

@@ -2,6 +2,7 @@
 
 #include "ads/AdBrightwave.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "progress/StoredKeys.h"
@@ -9,6 +10,10 @@
 using namespace engine;
 
 namespace Utils::Ads {
+
+KESTRAVA_REGISTER(AdController,
+    custom(reg.staticCall("ShowIncentivized", [] { return Json(AdController::ShowIncentivized(nullptr)); });
+           reg.staticCall("ForceIncentivized", [] { AdController::ForceIncentivized(nullptr); return Json(); })))
 
 void AdController::awake() {
     // A second copy of the first scene must not bring a second facade and adapter: the first one

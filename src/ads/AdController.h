@@ -59,8 +59,6 @@ KESTRAVA_COMPONENT(AdController,
     custom(reg.method("ShowBanner", &Self::messageShowBanner);
            reg.method("HideBanner", &Self::messageHideBanner);
            reg.method("ShowInterstitial", &Self::messageShowInterstitial);
-           reg.method("OnBuyNoAds", &Self::messageOnBuyNoAds);
-           reg.staticCall("ShowIncentivized", [] { return engine::Json(AdController::ShowIncentivized(nullptr)); });
-           reg.staticCall("ForceIncentivized", [] { AdController::ForceIncentivized(nullptr); return engine::Json(); })))
+           reg.method("OnBuyNoAds", &Self::messageOnBuyNoAds)))   // and the incentivized calls (AdController.cpp)
 
 }  // namespace Utils::Ads

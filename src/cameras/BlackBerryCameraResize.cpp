@@ -1,10 +1,13 @@
 #include "cameras/BlackBerryCameraResize.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(BlackBerryCameraResize)
 
 namespace {
 // The vector inequality test: below this squared length a vector counts as zero.

@@ -4,10 +4,13 @@
 
 #include "cameras/ChaseTarget.h"
 #include "engine/core/Random.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(ChaseCamera)
 
 namespace {
 constexpr int kPullInLayers = 1;          // scenery on layer 0 pulls the camera in

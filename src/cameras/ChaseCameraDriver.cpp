@@ -5,9 +5,12 @@
 #include "cameras/ChaseCamera.h"
 #include "cameras/ChaseTarget.h"
 #include "combat/HealthScript.h"
+#include "engine/core/Registry.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(ChaseCameraDriver)
 
 void ChaseCameraDriver::awake() {
     chaseCamera = Ref<ChaseCamera>(getComponent<ChaseCamera>());

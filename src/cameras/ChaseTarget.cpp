@@ -1,6 +1,10 @@
 #include "cameras/ChaseTarget.h"
 
+#include "engine/core/Registry.h"
+
 using namespace engine;
+
+KESTRAVA_REGISTER(ChaseTarget)
 
 Vec3 ChaseTarget::position{0, 0, 0};
 Quat ChaseTarget::rotation = math::identity();

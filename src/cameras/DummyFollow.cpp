@@ -1,6 +1,10 @@
 #include "cameras/DummyFollow.h"
 
+#include "engine/core/Registry.h"
+
 using namespace engine;
+
+KESTRAVA_REGISTER(DummyFollow)
 
 // The object's placement in the scene serves as the offset.
 void DummyFollow::start() { startOffset = transform().position(); }

@@ -1,9 +1,12 @@
 #include "cameras/HeightController.h"
 
 #include "combat/HealthScript.h"
+#include "engine/core/Registry.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(HeightController)
 
 void HeightController::lateUpdate() {
     const Vec3 from = transform().position();

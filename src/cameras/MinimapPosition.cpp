@@ -1,6 +1,10 @@
 #include "cameras/MinimapPosition.h"
 
+#include "engine/core/Registry.h"
+
 using namespace engine;
+
+KESTRAVA_REGISTER(MinimapPosition)
 
 void MinimapPosition::start() {
     Camera* cam = currentCamera.get();

@@ -1,12 +1,15 @@
 #include "cameras/MinimapView.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(MinimapView)
 
 void MinimapView::lateUpdate() {
     Transform* centre = follow.get();

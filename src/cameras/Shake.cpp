@@ -1,12 +1,15 @@
 #include "cameras/Shake.h"
 
 #include "cameras/SmoothFollow3D.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "flight/FighterController.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(Shake)
 
 Ref<Shake> Shake::instance;
 

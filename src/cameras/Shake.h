@@ -36,7 +36,7 @@ public:
     void update() override;
 };
 
-KESTRAVA_NESTED_ENUM(ShakeShakePhase, Shake::ShakePhase, positive, negative, neutral)
+KESTRAVA_ENUM(Shake::ShakePhase, positive, negative, neutral)
 KESTRAVA_COMPONENT(Shake,
     fields(shakeOnZ, shakeOnY, shakeOnX, shakingTime, smoothFollow3D, fighterController),
     state(shakePhase, originalPosition, shakeEnabled),

@@ -1,8 +1,11 @@
 #include "cameras/SmoothFollow3D.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(SmoothFollow3D)
 
 void SmoothFollow3D::lateUpdate() {
     Transform* t = target.get();

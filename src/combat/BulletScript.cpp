@@ -1,9 +1,12 @@
 #include "combat/BulletScript.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(BulletScript)
 
 void BulletScript::start() { world().destroy(&gameObject(), lifetime); }
 

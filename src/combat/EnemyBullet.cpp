@@ -1,10 +1,13 @@
 #include "combat/EnemyBullet.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(EnemyBullet)
 
 void EnemyBullet::start() { world().destroy(&gameObject(), lifetime); }
 

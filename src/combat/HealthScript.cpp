@@ -2,6 +2,7 @@
 
 #include "cameras/Shake.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
@@ -11,6 +12,8 @@
 #include "progress/StoredKeys.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(HealthScript)
 
 namespace {
 // What each kind of enemy is worth: its stored counter and its XP. The tower counts only towards

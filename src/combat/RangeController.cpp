@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 #include "opponents/EnemyPlaneAI.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(RangeController)
 
 void RangeController::onTriggerEnter(Collider& other) {
     GameObject& object = other.gameObject();

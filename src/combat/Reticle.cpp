@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(Reticle)
 
 void Reticle::start() {
     if (GameObject* camera = world().find("Main Camera")) mainCamera = &camera->transform();

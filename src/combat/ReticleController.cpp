@@ -1,12 +1,15 @@
 #include "combat/ReticleController.h"
 
 #include "combat/HealthScript.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/EnemyPlaneAI.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(ReticleController)
 
 namespace {
 constexpr float kLockDelay = 1;        // seconds from choosing a candidate to the lock

@@ -62,7 +62,7 @@ private:
     void setReticleMaterial(const engine::AssetRef<engine::Material>& material) const;
 };
 
-KESTRAVA_NESTED_ENUM(ReticleControllerTargetMode, ReticleController::TargetMode, any, nearest)
+KESTRAVA_ENUM(ReticleController::TargetMode, any, nearest)
 KESTRAVA_COMPONENT(ReticleController,
     fields(reticuleInRange, reticuleTargeting, reticuleLocked, tagTarget, targetingSpeed, maxTargetDistance,
            minTargetDistance, targetMode, soundTargeting, soundTargetLock),

@@ -1,10 +1,13 @@
 #include "combat/SceneCollider.h"
 
 #include "combat/HealthScript.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(SceneCollider)
 
 void SceneCollider::onCollisionEnter(const Collision& hit) {
     if (!hit.gameObject) return;

@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "combat/ReticleController.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(Seeker)
 
 namespace {
 constexpr float kStraightStart = 0.05f;   // seconds of straight flight before homing begins

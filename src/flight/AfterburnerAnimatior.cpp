@@ -1,6 +1,10 @@
 #include "flight/AfterburnerAnimatior.h"
 
+#include "engine/core/Registry.h"
+
 using namespace engine;
+
+KESTRAVA_REGISTER(AfterburnerAnimatior)
 
 void AfterburnerAnimatior::update() {
     GameObject* first = inercore01.get();

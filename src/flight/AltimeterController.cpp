@@ -2,9 +2,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "flight/FighterController.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(AltimeterController)
 
 void AltimeterController::start() {
     if (FighterController* fc = fighterController.get()) fighter = Ref<Transform>(&fc->transform());

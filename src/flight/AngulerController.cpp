@@ -1,8 +1,11 @@
 #include "flight/AngulerController.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(AngulerController)
 
 void AngulerController::lateUpdate() {
     Transform* f = fighter.get();

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
@@ -10,6 +11,12 @@
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(EnginePowerController,
+    custom(reg.property("ray", [](Self& s) {
+        return Node::of(Json{{"origin", {s.ray.origin.x, s.ray.origin.y, s.ray.origin.z}},
+                             {"direction", {s.ray.direction.x, s.ray.direction.y, s.ray.direction.z}}});
+    }, nullptr, false)))
 
 namespace {
 

@@ -43,8 +43,4 @@ KESTRAVA_COMPONENT(EnginePowerController,
     fields(buttonPower100, buttonPower75, buttonPower50, buttonPower25, buttonPower10, cameraHUD,
            fighterController, engineSound, listOfFighterSpeedFactor),
     state(fighterIndex, newSpeed, speedUp),
-    methods(updateSpeed),
-    custom(reg.property("ray", [](Self& s) {
-        return ::engine::Node::of(::engine::Json{{"origin", {s.ray.origin.x, s.ray.origin.y, s.ray.origin.z}},
-                                                 {"direction", {s.ray.direction.x, s.ray.direction.y, s.ray.direction.z}}});
-    }, nullptr, false)))
+    methods(updateSpeed))   // and ray (EnginePowerController.cpp)

@@ -2,9 +2,12 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(FighterController)
 
 // The engine sound idles at the pitch of half throttle until the throttle picks a level.
 void FighterController::start() {

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -21,6 +22,8 @@
 #include "progress/StoredKeys.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(PlayerPlaneControl)
 
 Ref<PlayerPlaneControl> PlayerPlaneControl::_instance;
 Ref<Transform> PlayerPlaneControl::playerTransform;

@@ -1,9 +1,12 @@
 #include "flight/RotateObject.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(RotateObject)
 
 void RotateObject::update() {
     const float step = speed * Time::deltaTime();

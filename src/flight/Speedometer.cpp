@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/render/TextMesh.h"
 #include "flight/FighterController.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(Speedometer)
 
 void Speedometer::start() { fighterIndex = PlayerPlaneControl::storedFighterIndex(); }
 

@@ -1,6 +1,9 @@
 #include "input/ButtonChangeCamera.h"
 
+#include "engine/core/Registry.h"
 #include "flight/PlayerPlaneControl.h"
+
+KESTRAVA_REGISTER(ButtonChangeCamera)
 
 void ButtonChangeCamera::OnButtonChangeCameraClicked() {
     if (PlayerPlaneControl* player = PlayerPlaneControl::SharedInstance()) player->ToggleView();

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
+
+KESTRAVA_REGISTER(CustomDevices)
 
 bool CustomDevices::IsNexusPlayer() {
     std::string model = engine::World::current().device().deviceModel;

@@ -4,11 +4,14 @@
 #include <cctype>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
 #include "input/CustomDevices.h"
 #include "menus/DevicePlatform.h"
+
+KESTRAVA_REGISTER(InputController)
 
 namespace {
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "input/CustomDevices.h"
 #include "input/InputController.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(Joystick)
 
 Vec3 Joystick::knobPosition() const {
     if (auto* rect = getComponent<RectTransform>()) return rect->position();

@@ -37,7 +37,7 @@ private:
     float axisPart(float delta) const;
 };
 
-KESTRAVA_NESTED_ENUM(Joystick_AxisOption, Joystick::AxisOption, Both, OnlyHorizontal, OnlyVertical)
+KESTRAVA_ENUM(Joystick::AxisOption, Both, OnlyHorizontal, OnlyVertical)
 KESTRAVA_COMPONENT(Joystick,
     fields(MovementRange, deadZone, axesToUse),
     state(joystickOrigem, startTouchPoint, m_UseX, m_UseY))

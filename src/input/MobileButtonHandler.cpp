@@ -1,10 +1,13 @@
 #include "input/MobileButtonHandler.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/Ui.h"
 #include "input/InputController.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(MobileButtonHandler)
 
 void MobileButtonHandler::awake() {
     auto* trigger = getComponent<EventTrigger>();

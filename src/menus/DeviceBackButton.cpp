@@ -1,9 +1,12 @@
 #include "menus/DeviceBackButton.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "menus/DevicePlatform.h"
+
+KESTRAVA_REGISTER(DeviceBackButton)
 
 void DeviceBackButton::update() {
     if (!DevicePlatform::IsMobile()) return;

@@ -26,5 +26,5 @@ private:
     void performAcition();
 };
 
-KESTRAVA_NESTED_ENUM(DeviceBackButton_Action, DeviceBackButton::Action, exit, custom)
+KESTRAVA_ENUM(DeviceBackButton::Action, exit, custom)
 KESTRAVA_COMPONENT(DeviceBackButton, fields(action, targetObject, functionTarget), state(blocked))

@@ -2,7 +2,7 @@
 // Phone 8); desktops, the editor, consoles and the web are not mobile.
 #pragma once
 
-#include "engine/core/Registry.h"
+#include "engine/core/Reflection.h"
 
 class DevicePlatform {
 public:

@@ -3,10 +3,13 @@
 #include <string>
 
 #include "combat/ReticleController.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(HealthDisplay)
 
 void HealthDisplay::start() {
     displayRestart = false;

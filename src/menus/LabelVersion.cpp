@@ -1,6 +1,9 @@
 #include "menus/LabelVersion.h"
 
+#include "engine/core/Registry.h"
 #include "menus/PlatformConfig.h"
+
+KESTRAVA_REGISTER(LabelVersion)
 
 void LabelVersion::start() {
     if (labelVersion) labelVersion->text = "V" + PlatformConfig::applicationVersion;

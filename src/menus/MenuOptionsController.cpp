@@ -1,6 +1,7 @@
 #include "menus/MenuOptionsController.h"
 
 #include "ads/AdController.h"
+#include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
@@ -10,6 +11,8 @@
 #include "progress/StoredKeys.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(MenuOptionsController)
 
 namespace {
 GameObject* objectOf(const Ref<GameObject>& r) { return r.get(); }

@@ -74,7 +74,7 @@ private:
     void move(engine::GameObject* target, const engine::Vec3& to, float time, float delay, const char* completion = "");
 };
 
-KESTRAVA_NESTED_ENUM(MenuOptionsController_MenuStatus, MenuOptionsController::MenuStatus, selectFighter, mainMenu, startGame)
+KESTRAVA_ENUM(MenuOptionsController::MenuStatus, selectFighter, mainMenu, startGame)
 KESTRAVA_COMPONENT(MenuOptionsController,
     fields(mainCamera, hudCamera, labelTitle1, labelTitle2, labelSelectFighterTitle1, labelSelectFighterTitle2,
            buttonStartGame, buttonLeaderboard, buttonMoreGames, buttonSNS, labelLoading, labelFacebookGPlus,

@@ -2,11 +2,14 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Ui.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(MenuPauseController)
 
 namespace {
 void setCanvas(const Ref<Canvas>& canvas, bool on) {

@@ -1,5 +1,9 @@
 #include "menus/PlatformConfig.h"
 
+#include "engine/core/Registry.h"
+
+KESTRAVA_REGISTER(PlatformConfig, custom(PlatformConfig::registerBuildValues(reg)))
+
 void PlatformConfig::registerBuildValues(engine::TypeBuilder<PlatformConfig>& reg) {
     const std::pair<const char*, const std::string*> values[] = {
         {"platformFamily", &platformFamily},         {"platformType", &platformType},

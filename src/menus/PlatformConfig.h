@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/Registry.h"
+#include "engine/core/Reflection.h"
 
 #ifndef KESTRAVA_BUNDLE_ID
 #define KESTRAVA_BUNDLE_ID "org.kestrava.game"   // the package identifier; the build may set its own
@@ -26,4 +26,4 @@ public:
     static void registerBuildValues(engine::TypeBuilder<PlatformConfig>& reg);
 };
 
-KESTRAVA_STATIC_TYPE(PlatformConfig, custom(PlatformConfig::registerBuildValues(reg)))
+KESTRAVA_STATIC_TYPE(PlatformConfig)   // its values are registered by registerBuildValues

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/Registry.h"
+#include "engine/core/Reflection.h"
 
 class PublishingPlatform {
 public:
@@ -40,6 +40,6 @@ public:
     bool commited = false;
 };
 
-KESTRAVA_NESTED_ENUM(PublishingPlatform_PlatformFamily, PublishingPlatform::PlatformFamily,
-                     Apple_iOS, Apple_OSX, Google_Play, Android_Amazon, Windos, Blackberry, Opera_Store)
-KESTRAVA_NESTED_ENUM(PublishingPlatform_PlatformType, PublishingPlatform::PlatformType, Free, Paid)
+KESTRAVA_ENUM(PublishingPlatform::PlatformFamily,
+    Apple_iOS, Apple_OSX, Google_Play, Android_Amazon, Windos, Blackberry, Opera_Store)
+KESTRAVA_ENUM(PublishingPlatform::PlatformType, Free, Paid)

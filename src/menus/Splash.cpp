@@ -1,6 +1,9 @@
 #include "menus/Splash.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
+
+KESTRAVA_REGISTER(Splash)
 
 namespace {
 constexpr float kSplashSeconds = 1.0f;   // game time, so a paused clock holds the splash

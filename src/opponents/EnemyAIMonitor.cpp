@@ -1,10 +1,13 @@
 #include "opponents/EnemyAIMonitor.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "opponents/EnemyPlaneAI.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(EnemyAIMonitor)
 
 namespace {
 constexpr float kAvoidTime = 1;   // seconds of avoidance after each scenery contact

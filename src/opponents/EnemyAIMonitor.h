@@ -22,7 +22,7 @@ public:
     void backToTarget();
 };
 
-KESTRAVA_NESTED_ENUM(EnemyAIMonitorAction, EnemyAIMonitor::Action, goUp, goLeft, goRight)
+KESTRAVA_ENUM(EnemyAIMonitor::Action, goUp, goLeft, goRight)
 KESTRAVA_COMPONENT(EnemyAIMonitor,
     fields(enemyPlaneAI, goUpSpeed, goLeftRightSpeed),
     state(action, isActive),

@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(EnemyPlaneAI)
 
 namespace {
 constexpr float kGunPeriod = 2;            // seconds between twin-gun volleys

@@ -1,10 +1,13 @@
 #include "opponents/GroundAir.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(GroundAir)
 
 namespace {
 constexpr float kLookPeriod = 0.05f;   // seconds between head turns

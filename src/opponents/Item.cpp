@@ -1,11 +1,14 @@
 #include "opponents/Item.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/ItemSpawnController.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(Item)
 
 namespace {
 constexpr int kArmorBonus = 50;      // per cent

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(ItemSpawnController)
 
 namespace {
 constexpr float kFirstPeriodicSpawn = 30;   // seconds into the flight

@@ -1,11 +1,14 @@
 #include "opponents/SpawnPoint.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 #include "opponents/SpawnPointController.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(SpawnPoint)
 
 void SpawnPoint::start() {
     for (const auto& point : listOfPoints)

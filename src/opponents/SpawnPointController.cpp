@@ -1,10 +1,13 @@
 #include "opponents/SpawnPointController.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "opponents/SpawnPoint.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(SpawnPointController)
 
 namespace {
 // During the first waves the last of four spawn points stays unused (its turns go to the first),

@@ -1,11 +1,14 @@
 #include "progress/MissionMenu.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 #include "progress/StoredKeys.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(MissionMenu)
 
 namespace {
 // Fixed parts of the list's layout, in reference pixels (times scale).

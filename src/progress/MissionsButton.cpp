@@ -1,11 +1,14 @@
 #include "progress/MissionsButton.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Device.h"
 
 using namespace engine;
+
+KESTRAVA_REGISTER(MissionsButton)
 
 void MissionsButton::update() {
     const Input& input = world().input();

@@ -3,9 +3,12 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "progress/StoredKeys.h"
+
+KESTRAVA_REGISTER(ScoreController)
 
 ScoreController* ScoreController::sharedInstance() { return instance.get(); }
 

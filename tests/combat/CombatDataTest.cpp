@@ -9,6 +9,7 @@
 #include "combat/ReticleController.h"
 #include "combat/Seeker.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

@@ -11,6 +11,7 @@
 #include "cameras/DummyFollow.h"
 #include "cameras/Shake.h"
 #include "cameras/SmoothFollow3D.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "FlightTestRig.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/platform/Device.h"
 #include "engine/tween/Tween.h"
 #include "input/InputController.h"
@@ -23,10 +25,10 @@ public:
     int banners = 0;
     void ShowBanner() { ++banners; }
 };
+KESTRAVA_COMPONENT(BannerProbe, state(banners), methods(ShowBanner))
+KESTRAVA_REGISTER(BannerProbe)
 
 }  // namespace
-
-KESTRAVA_COMPONENT(BannerProbe, state(banners), methods(ShowBanner))
 
 // --- demands
 

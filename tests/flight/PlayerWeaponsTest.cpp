@@ -2,6 +2,7 @@
 
 #include "FlightTestRig.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Json.h"
 #include "engine/ui/Ui.h"
 
 using engine::KeyCode;

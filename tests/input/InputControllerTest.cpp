@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "combat/ReticleController.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"

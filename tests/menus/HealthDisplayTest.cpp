@@ -6,6 +6,7 @@
 
 #include "cameras/SmoothFollow3D.h"
 #include "combat/HealthScript.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Ui.h"
@@ -21,6 +22,7 @@ public:
     void ShowInterstitial() { ++interstitials; }
 };
 KESTRAVA_COMPONENT(AdRequestProbe, methods(ShowInterstitial))
+KESTRAVA_REGISTER(AdRequestProbe)
 
 namespace {
 

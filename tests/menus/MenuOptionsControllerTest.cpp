@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
@@ -27,6 +28,7 @@ public:
     void onDisable() override { if (events) events->push_back(label + " off"); }
 };
 KESTRAVA_COMPONENT(ActivationProbe)
+KESTRAVA_REGISTER(ActivationProbe)
 
 namespace {
 

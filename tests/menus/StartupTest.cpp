@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"
@@ -35,12 +36,8 @@ public:
     int calls = 0;
     void onBack() { ++calls; }
 };
-
-}  // namespace
-
 KESTRAVA_COMPONENT(BackKeyProbe, state(calls), methods(onBack))
-
-namespace {
+KESTRAVA_REGISTER(BackKeyProbe)
 
 struct SceneChange {
     std::string scene;
@@ -285,14 +282,13 @@ TEST(PlatformConfig, IdentityOfThisBuild) {
 }
 
 TEST(PlatformConfig, FamilyAndTypeNameMembersOfThePublishingEnumerations) {
-    auto names = [](const engine::registry::EnumInfo* info) {
+    auto names = [](const engine::registry::EnumInfo& info) {
         std::vector<std::string> out;
-        if (info)
-            for (const auto& [name, value] : info->values) out.push_back(name);
+        for (const auto& [name, value] : info.values) out.push_back(name);
         return out;
     };
-    auto families = names(engine::registry::findEnum(typeid(PublishingPlatform::PlatformFamily)));
-    auto types = names(engine::registry::findEnum(typeid(PublishingPlatform::PlatformType)));
+    auto families = names(engine::enumInfoOf<PublishingPlatform::PlatformFamily>());
+    auto types = names(engine::enumInfoOf<PublishingPlatform::PlatformType>());
     EXPECT_NE(std::find(families.begin(), families.end(), PlatformConfig::platformFamily), families.end());
     EXPECT_NE(std::find(types.begin(), types.end(), PlatformConfig::platformType), types.end());
 }
@@ -331,8 +327,7 @@ TEST(PublishingPlatform, EnumerationValuesAndRecordDefaults) {
     struct Case { const char* name; int value; };
     const Case families[] = {{"Apple_iOS", 0}, {"Apple_OSX", 1}, {"Google_Play", 2}, {"Android_Amazon", 3},
                              {"Windos", 4},    {"Blackberry", 5}, {"Opera_Store", 6}};
-    const auto* info = engine::registry::findEnum(typeid(F));
-    ASSERT_NE(info, nullptr);
+    const auto* info = &engine::enumInfoOf<F>();
     ASSERT_EQ(info->values.size(), std::size(families));
     for (std::size_t i = 0; i < std::size(families); ++i) {
         EXPECT_EQ(info->values[i].first, families[i].name);

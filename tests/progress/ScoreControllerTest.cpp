@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/TextMesh.h"

@@ -3,9 +3,14 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+KESTRAVA_REGISTER(AudioSource,
+    custom(reg.property("isPlaying", [](AudioSource& s) { return Node::of(Json(s.isPlaying())); }, nullptr, false);
+           reg.property("time", [](AudioSource& s) { return Node::of(Json(s.time())); }, nullptr, false)))
 
 AudioSource::AudioSource(const AudioSource& other)
     : Component(other),

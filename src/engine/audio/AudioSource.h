@@ -54,8 +54,6 @@ public:
 };
 
 KESTRAVA_COMPONENT(AudioSource, fields(clip, playOnAwake, loop, volume, pitch),
-    methods(play, pause, unPause, stop),
-    custom(reg.property("isPlaying", [](AudioSource& s) { return Node::of(Json(s.isPlaying())); }, nullptr, false);
-           reg.property("time", [](AudioSource& s) { return Node::of(Json(s.time())); }, nullptr, false)))
+    methods(play, pause, unPause, stop))   // and isPlaying, time (AudioSource.cpp)
 
 }  // namespace engine

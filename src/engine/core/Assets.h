@@ -9,7 +9,6 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/core/Registry.h"
 
 namespace engine {
 
@@ -80,22 +79,6 @@ struct AssetRef {
     T* operator->() const { return ptr; }
     explicit operator bool() const { return ptr != nullptr; }
     bool operator==(const AssetRef& o) const { return ptr == o.ptr; }
-};
-
-Assets& currentAssets(LoadContext& ctx);
-
-template <class T>
-struct FieldCodec<AssetRef<T>> {
-    static constexpr bool kHasReferences = false;
-    static void read(const Json& j, AssetRef<T>& out, LoadContext& ctx) {
-        if (j.is_null()) { out = AssetRef<T>(); return; }
-        if (!j.is_string()) ctx.fail(std::string("expected a ") + T::kKind + " name (string), got " + jsonTypeName(j));
-        std::string error;
-        T* asset = currentAssets(ctx).template get<T>(j.get<std::string>(), &error);
-        if (!asset) ctx.fail(error);
-        out = AssetRef<T>(asset, j.get<std::string>());
-    }
-    static Node node(const AssetRef<T>& r) { return r.ptr ? Node::of(Json(r.name)) : Node::of(nullptr); }
 };
 
 }  // namespace engine

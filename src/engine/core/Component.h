@@ -6,7 +6,7 @@
 // Contact steps reach it before the frame's updates, also while disabled (never while inactive).
 //
 // Methods called by name (invoke, invokeRepeating, sendMessage, tween completions, UI bindings) must be
-// listed in the component's registration (see Registry.h).
+// listed in the component's registration (see Reflection.h).
 #pragma once
 
 #include <functional>
@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/core/Registry.h"
+#include "engine/core/Reflection.h"
 #include "engine/core/Sequence.h"
+#include "engine/math/Math.h"
 
 namespace engine {
 
@@ -85,18 +86,6 @@ private:
 };
 
 }  // namespace engine
-
-namespace engine::detail {
-// Which steps a component type overrides, so each frame pass visits only components that use it.
-// (The type of &T::step names the class that declares it; an inherited step is Component's own.)
-template <class T>
-void detectSteps(TypeInfo& info) {
-    info.hasStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
-    info.hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
-    info.hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
-    info.hasGUI = !std::is_same_v<decltype(&T::onGUI), void (Component::*)()>;
-}
-}  // namespace engine::detail
 
 // Components reach their objects (and data may reference objects) wherever a component is declared.
 // (Transform.h includes this file first and pulls GameObject.h in once Transform is complete.)

@@ -1,5 +1,5 @@
 // How each kind of field is read from data, shown in watches and re-pointed in template copies.
-// Included at the end of Registry.h; asset and template types add their own codecs in their headers.
+// Included at the end of Registry.h, with RefCodecs.h for references to objects, assets and templates.
 #pragma once
 
 #include <string>
@@ -82,8 +82,14 @@ struct FieldCodec<Quat> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr bool kHasReferences = false;
-    static void read(const Json& j, T& out, LoadContext& ctx) { out = static_cast<T>(codec::readEnum(j, typeid(T), ctx)); }
-    static Node node(const T& v) { return Node::of(codec::enumToJson(static_cast<int>(v), typeid(T))); }
+    static void read(const Json& j, T& out, LoadContext& ctx) {
+        enumInfoOf<T>();   // its names, entered in the registry on first use
+        out = static_cast<T>(codec::readEnum(j, typeid(T), ctx));
+    }
+    static Node node(const T& v) {
+        enumInfoOf<T>();
+        return Node::of(codec::enumToJson(static_cast<int>(v), typeid(T)));
+    }
 };
 
 template <class T>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/JsonFwd.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -110,47 +111,5 @@ T* Component::getComponent() const {
 }
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
-
-// --- references in data: an object path, resolved in the scene (or within the template) being loaded
-template <class T>
-struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
-    static constexpr bool kHasReferences = true;
-    static void read(const Json& j, Ref<T>& out, LoadContext& ctx) {
-        if (j.is_null()) { out.reset(); return; }
-        if (!j.is_string()) ctx.fail("expected an object name (string) or null, got " + jsonTypeName(j));
-        std::string where = ctx.where;
-        Ref<T>* target = &out;
-        ctx.resolveObject(j.get<std::string>(), [target, where, &ctx, path = j.get<std::string>()](GameObject* o) {
-            if constexpr (std::is_same_v<T, GameObject>) {
-                *target = Ref<T>(o);
-            } else if constexpr (std::is_same_v<T, Transform>) {
-                *target = Ref<T>(&o->transform());
-            } else {
-                T* c = o->getComponent<T>();
-                if (!c) {
-                    ctx.where = where;
-                    ctx.fail("object '" + path + "' has no " + typeInfoOf<T>().name + " component");
-                }
-                *target = Ref<T>(c);
-            }
-        });
-    }
-    static Node node(const Ref<T>& r) {
-        T* p = r.get();
-        if (!p) return Node::of(nullptr);
-        if constexpr (std::is_same_v<T, GameObject>) return Node::ofObject(p);
-        else return Node::ofComponent(p);
-    }
-    static void remap(Ref<T>& r, const RemapFn& map) {
-        if (T* p = r.get()) r = Ref<T>(static_cast<T*>(map(p)));
-    }
-};
-
-template <class T>
-Node FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>::node(T* const& p) {
-    if (!p) return Node::of(nullptr);
-    if constexpr (std::is_same_v<T, GameObject>) return Node::ofObject(p);
-    else return Node::ofComponent(p);
-}
 
 }  // namespace engine

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace engine {
+#include "engine/core/JsonFwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace engine {
 
 // Bad data (scene, template, input script, override): the message names the file, the place and the field.
 class DataError : public std::runtime_error {

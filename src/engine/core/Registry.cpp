@@ -113,21 +113,12 @@ const TypeInfo* find(std::type_index type) {
     auto it = t.byType.find(type);
     return it == t.byType.end() ? nullptr : it->second;
 }
-const TypeInfo& require(std::type_index type) {
-    const TypeInfo* info = find(type);
-    if (!info) {
-        std::fprintf(stderr, "kestrava: component type %s is used but not registered (KESTRAVA_COMPONENT missing)\n",
-                     type.name());
-        std::abort();
-    }
-    return *info;
-}
 std::vector<const TypeInfo*> all() {
     std::vector<const TypeInfo*> out;
     for (auto& [name, info] : tables().byName) out.push_back(info.get());
     return out;
 }
-void addEnum(std::type_index type, EnumInfo info) { tables().enums[type] = std::move(info); }
+const EnumInfo& addEnum(std::type_index type, EnumInfo info) { return tables().enums[type] = std::move(info); }
 const EnumInfo* findEnum(std::type_index type) {
     auto& e = tables().enums;
     auto it = e.find(type);

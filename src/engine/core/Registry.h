@@ -1,14 +1,20 @@
-// Names as data: every component type registers, beside its class, the fields that data may set and
-// the methods that may be called by name. One registry serves the scene loader, sendMessage, the
-// scheduler, the trace's watches and the input scripts' "set", "send" and "call" lines.
+// Names as data: every component type registers the fields that data may set and the methods that
+// may be called by name. One registry serves the scene loader, sendMessage, the scheduler, the trace's
+// watches and the input scripts' "set", "send" and "call" lines.
 //
-//   KESTRAVA_COMPONENT(BulletScript,
+// The header line under a class (Reflection.h) lists the names; this file is the other half, for the
+// .cpp files that register types, read fields or call methods by name:
+//
+//   KESTRAVA_COMPONENT(BulletScript,                       // in BulletScript.h
 //       fields(speed, lifetime, smoke),        // set by scene data, watchable
 //       state(startTime),                      // run-time state: watchable, never in scene data
 //       methods(spawnEnemy),                   // callable by name (no argument or one)
 //       statics(seekerLaunchTime),             // static fields, watchable as Class::field
 //       staticMethods(SharedInstance),         // static operations, callable as Class::Method
 //       custom(reg.method("show", &Self::showArg)))   // anything else, with the builder `reg`
+//
+//   KESTRAVA_REGISTER(BulletScript)                        // in BulletScript.cpp
+//   KESTRAVA_REGISTER(Camera, custom(reg.property(...)))   // sections that need this file's types
 //
 // Sections: fast lookup tables are built once at start-up; nothing here runs per frame unless asked.
 #pragma once
@@ -21,9 +27,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Json.h"
 #include "engine/core/Object.h"
-#include "engine/core/Preprocessor.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -63,12 +70,10 @@ public:
     [[noreturn]] void fail(const std::string& what) const;
 };
 
-using RemapFn = std::function<Object*(Object*)>;  // prototype object -> its copy (or itself)
 
-// How a field type is read from data, shown in watches and re-pointed in template copies.
-// Specialised below for numbers, strings, vectors, enums, references and lists, and by asset types.
-template <class T, class Enable = void>
-struct FieldCodec;
+// How a field type is read from data, shown in watches and re-pointed in template copies: the
+// FieldCodec<T> declared in Reflection.h, specialised in FieldCodecs.h for numbers, strings, vectors,
+// enums, references and lists, and by the engine's own value types beside their classes.
 
 struct FieldInfo {
     std::string name;
@@ -123,22 +128,15 @@ namespace registry {
 TypeInfo& add(const std::string& name, std::type_index type);
 const TypeInfo* find(const std::string& name);      // components and static-only types
 const TypeInfo* find(std::type_index type);
-const TypeInfo& require(std::type_index type);       // asserts registered
 std::vector<const TypeInfo*> all();
 
 struct EnumInfo {
     std::string name;
     std::vector<std::pair<std::string, int>> values;
 };
-void addEnum(std::type_index type, EnumInfo info);
+const EnumInfo& addEnum(std::type_index type, EnumInfo info);
 const EnumInfo* findEnum(std::type_index type);
 }  // namespace registry
-
-template <class T>
-const TypeInfo& typeInfoOf() {
-    static const TypeInfo& info = registry::require(typeid(T));
-    return info;
-}
 
 namespace detail {
 template <class... A> struct FirstArg { using type = void; };
@@ -151,6 +149,18 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
     TypeInfo& info() { return info_; }
+
+    // First in a derived type's registration: the base's fields and methods come first, as in data.
+    template <class Base>
+    void inherit() {
+        if constexpr (!std::is_void_v<Base>) {
+            static_assert(std::is_base_of_v<Base, T>, "a registered base must be a base class");
+            const TypeInfo& base = typeInfoOf<Base>();
+            info_.base = &base;
+            for (const auto& f : base.fields) info_.fields.push_back(f);
+            for (const auto& m : base.methods) info_.methods.push_back(m);
+        }
+    }
 
     template <class F>
     void field(const char* name, F T::*member, bool sceneSettable) {
@@ -255,19 +265,20 @@ private:
 };
 
 namespace detail {
+// Which steps a component type overrides, so each frame pass visits only components that use it.
+// (The type of &T::step names the class that declares it; an inherited step is Component's own.)
 template <class T>
-void detectSteps(TypeInfo& info);
+void detectSteps(TypeInfo& info) {
+    info.hasStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
+    info.hasUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    info.hasLateUpdate = !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+    info.hasGUI = !std::is_same_v<decltype(&T::onGUI), void (Component::*)()>;
 }
+}  // namespace detail
 
-template <class T, class Base = void>
+template <class T>
 const TypeInfo& registerType(const char* name, void (*build)(TypeBuilder<T>&)) {
     TypeInfo& info = registry::add(name, typeid(T));
-    if constexpr (!std::is_void_v<Base>) {
-        const TypeInfo& base = typeInfoOf<Base>();
-        info.base = &base;
-        for (const auto& f : base.fields) info.fields.push_back(f);
-        for (const auto& m : base.methods) info.methods.push_back(m);
-    }
     if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T>) {
         info.create = [] { return std::unique_ptr<Component>(new T()); };
         info.clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
@@ -279,48 +290,44 @@ const TypeInfo& registerType(const char* name, void (*build)(TypeBuilder<T>&)) {
     return info;
 }
 
+// The builder an enumeration's names are read into (see KESTRAVA_ENUM).
+class EnumBuilder {
+public:
+    void name(const char* n) { info.name = n; }
+    void value(const char* n, int v) { info.values.emplace_back(n, v); }
+    registry::EnumInfo info;
+};
+
+// An enumeration's names, built on first use and entered in the registry.
+template <class E>
+const registry::EnumInfo& enumInfoOf() {
+    static const registry::EnumInfo& info = registry::addEnum(typeid(E), [] {
+        EnumBuilder builder;
+        kestravaDescribeEnum(builder, TypeTag<E>{});
+        return std::move(builder.info);
+    }());
+    return info;
+}
+
 }  // namespace engine
 
-// --- registration macros
-#define KESTRAVA_SECTION_fields(...) KESTRAVA_FOR_EACH_B(KESTRAVA_ITEM_FIELD, __VA_ARGS__)
-#define KESTRAVA_SECTION_state(...) KESTRAVA_FOR_EACH_B(KESTRAVA_ITEM_STATE, __VA_ARGS__)
-#define KESTRAVA_SECTION_methods(...) KESTRAVA_FOR_EACH_B(KESTRAVA_ITEM_METHOD, __VA_ARGS__)
-#define KESTRAVA_SECTION_statics(...) KESTRAVA_FOR_EACH_B(KESTRAVA_ITEM_STATIC, __VA_ARGS__)
-#define KESTRAVA_SECTION_staticMethods(...) KESTRAVA_FOR_EACH_B(KESTRAVA_ITEM_STATIC_METHOD, __VA_ARGS__)
-#define KESTRAVA_SECTION_custom(...) __VA_ARGS__;
-#define KESTRAVA_ITEM_FIELD(x) reg.field(#x, &Self::x, true);
-#define KESTRAVA_ITEM_STATE(x) reg.field(#x, &Self::x, false);
-#define KESTRAVA_ITEM_METHOD(x) reg.method(#x, &Self::x);
-#define KESTRAVA_ITEM_STATIC(x) reg.staticField(#x, &Self::x);
-#define KESTRAVA_ITEM_STATIC_METHOD(x) reg.staticMethod(#x, &Self::x);
-#define KESTRAVA_APPLY_SECTION(s) KESTRAVA_CAT(KESTRAVA_SECTION_, s)
-
-#define KESTRAVA_REGISTER_IMPL(T, BASE, ...)                                                        \
-    inline const ::engine::TypeInfo& kestravaType_##T = ::engine::registerType<T, BASE>(          \
-        #T, [](::engine::TypeBuilder<T>& reg) {                                                      \
-            using Self = T;                                                                          \
-            static_assert(sizeof(Self) > 0);                                                         \
-            (void)reg;                                                                               \
-            __VA_OPT__(KESTRAVA_FOR_EACH_A(KESTRAVA_APPLY_SECTION, __VA_ARGS__))                     \
-        });
-
-// A component (or a class with statics only) and its names.
-#define KESTRAVA_COMPONENT(T, ...) KESTRAVA_REGISTER_IMPL(T, void __VA_OPT__(, ) __VA_ARGS__)
-// A component that inherits the fields and methods of a registered base component.
-#define KESTRAVA_COMPONENT_DERIVED(T, BASE, ...) KESTRAVA_REGISTER_IMPL(T, BASE __VA_OPT__(, ) __VA_ARGS__)
-// A plain class whose static fields and operations are reachable by name.
-#define KESTRAVA_STATIC_TYPE(T, ...) KESTRAVA_REGISTER_IMPL(T, void __VA_OPT__(, ) __VA_ARGS__)
-
-// Names for an enumeration: data may give either the name or the number.
-#define KESTRAVA_ENUM_ITEM(x) {#x, static_cast<int>(Self::x)},
-#define KESTRAVA_ENUM(T, ...) KESTRAVA_NESTED_ENUM(T, T, __VA_ARGS__)
-// For an enumeration inside a class: Id is any unique identifier, T the full type name.
-#define KESTRAVA_NESTED_ENUM(Id, T, ...)                                                            \
-    inline const bool kestravaEnum_##Id = [] {                                                      \
-        using Self = T;                                                                              \
-        ::engine::registry::addEnum(typeid(T), ::engine::registry::EnumInfo{                          \
-            #T, {KESTRAVA_FOR_EACH_B(KESTRAVA_ENUM_ITEM, __VA_ARGS__)}});                            \
-        return true;                                                                                 \
-    }();
+// --- the registration, once per type in its .cpp (in the namespace of the type). Extra sections here
+// are for what needs this file's types (computed properties that build JSON, say).
+#define KESTRAVA_REGISTER(T, ...)                                                                   \
+    const ::engine::TypeInfo& kestravaTypeInfo(::engine::TypeTag<T>) {                              \
+        static const ::engine::TypeInfo& info = ::engine::registerType<T>(                          \
+            #T, [](::engine::TypeBuilder<T>& reg) {                                                  \
+                kestravaDescribe(reg, ::engine::TypeTag<T>{});                                       \
+                using Self = T;                                                                      \
+                static_assert(sizeof(Self) > 0);                                                     \
+                __VA_OPT__(KESTRAVA_FOR_EACH_A(KESTRAVA_APPLY_SECTION, __VA_ARGS__))                 \
+            });                                                                                      \
+        return info;                                                                                 \
+    }                                                                                                \
+    namespace {                                                                                      \
+    [[maybe_unused]] const ::engine::TypeInfo& KESTRAVA_CAT(kestravaRegistered_, T) =               \
+        kestravaTypeInfo(::engine::TypeTag<T>{});                                                    \
+    }
 
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/RefCodecs.h"

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSettings.h"
 

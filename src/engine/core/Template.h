@@ -5,8 +5,7 @@
 
 #include <memory>
 #include <string>
-
-#include "engine/core/Registry.h"
+#include <vector>
 
 namespace engine {
 
@@ -32,19 +31,6 @@ struct TemplateRef {
     Template* operator->() const { return tpl; }
     Template& operator*() const { return *tpl; }
     explicit operator bool() const { return tpl != nullptr; }
-};
-
-Template* loadTemplateFor(LoadContext& ctx, const std::string& name);  // fails the context when missing or bad
-
-template <>
-struct FieldCodec<TemplateRef> {
-    static constexpr bool kHasReferences = false;
-    static void read(const Json& j, TemplateRef& out, LoadContext& ctx) {
-        if (j.is_null()) { out = TemplateRef(); return; }
-        if (!j.is_string()) ctx.fail("expected a template name (string), got " + jsonTypeName(j));
-        out.tpl = loadTemplateFor(ctx, j.get<std::string>());
-    }
-    static Node node(const TemplateRef& r);
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -117,21 +118,20 @@ Node vec3Node(const Vec3& v) { return FieldCodec<Vec3>::node(v); }
 
 namespace engine {
 // Transform's names: world and local placement, readable and settable by data and scripts.
-inline const TypeInfo& kestravaTransformType = registerType<Transform>("Transform", [](TypeBuilder<Transform>& reg) {
-    reg.property("position", [](Transform& t) { return vec3Node(t.position()); },
+KESTRAVA_REGISTER(Transform,
+    custom(reg.property("position", [](Transform& t) { return vec3Node(t.position()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setPosition(codec::readVec3(j, c)); });
-    reg.property("localPosition", [](Transform& t) { return vec3Node(t.localPosition()); },
+           reg.property("localPosition", [](Transform& t) { return vec3Node(t.localPosition()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setLocalPosition(codec::readVec3(j, c)); });
-    reg.property("rotation", [](Transform& t) { return FieldCodec<Quat>::node(t.rotation()); },
+           reg.property("rotation", [](Transform& t) { return FieldCodec<Quat>::node(t.rotation()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setRotation(codec::readQuat(j, c)); });
-    reg.property("localRotation", [](Transform& t) { return FieldCodec<Quat>::node(t.localRotation()); },
+           reg.property("localRotation", [](Transform& t) { return FieldCodec<Quat>::node(t.localRotation()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setLocalRotation(codec::readQuat(j, c)); });
-    reg.property("eulerAngles", [](Transform& t) { return vec3Node(t.eulerAngles()); },
+           reg.property("eulerAngles", [](Transform& t) { return vec3Node(t.eulerAngles()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setEulerAngles(codec::readVec3(j, c)); });
-    reg.property("localEulerAngles", [](Transform& t) { return vec3Node(t.localEulerAngles()); },
+           reg.property("localEulerAngles", [](Transform& t) { return vec3Node(t.localEulerAngles()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setLocalEulerAngles(codec::readVec3(j, c)); });
-    reg.property("localScale", [](Transform& t) { return vec3Node(t.localScale()); },
+           reg.property("localScale", [](Transform& t) { return vec3Node(t.localScale()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setLocalScale(codec::readVec3(j, c)); });
-    reg.property("forward", [](Transform& t) { return vec3Node(t.forward()); }, nullptr, false);
-});
+           reg.property("forward", [](Transform& t) { return vec3Node(t.forward()); }, nullptr, false)))
 }  // namespace engine

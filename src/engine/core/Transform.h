@@ -70,6 +70,8 @@ private:
     std::vector<Transform*> children_;
 };
 
+KESTRAVA_COMPONENT(Transform)   // placement in world and local terms, as properties (Transform.cpp)
+
 }  // namespace engine
 
 #include "engine/core/GameObject.h"

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/mediation/MediationAgent.h"

@@ -82,7 +82,6 @@ KESTRAVA_COMPONENT_DERIVED(BoxCollider, Collider, fields(size))
 KESTRAVA_COMPONENT_DERIVED(SphereCollider, Collider, fields(radius))
 KESTRAVA_COMPONENT_DERIVED(CapsuleCollider, Collider, fields(radius, height, direction))
 KESTRAVA_COMPONENT_DERIVED(MeshCollider, Collider, fields(mesh))
-KESTRAVA_COMPONENT(Rigidbody, fields(isKinematic),
-    custom(reg.property("velocity", [](Rigidbody& r) { return FieldCodec<Vec3>::node(r.velocity()); }, nullptr, false)))
+KESTRAVA_COMPONENT(Rigidbody, fields(isKinematic))   // and the computed velocity (PhysicsWorld.cpp)
 
 }  // namespace engine

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/JsonFwd.h"
+#include "engine/core/Reflection.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -112,14 +114,11 @@ struct LayerMask {
     int value = 0;
 };
 
-}  // namespace engine
-
-#include "engine/core/Registry.h"
-namespace engine {
 template <>
 struct FieldCodec<LayerMask> {
     static constexpr bool kHasReferences = false;
     static void read(const Json& j, LayerMask& out, LoadContext& ctx);
-    static Node node(const LayerMask& m) { return Node::of(Json(m.value)); }
+    static Node node(const LayerMask& m);
 };
+
 }  // namespace engine

@@ -9,11 +9,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
+
+KESTRAVA_REGISTER(Camera, custom(reg.property("aspect", [](Camera& c) { return Node::of(Json(c.aspect())); }, nullptr, false)))
 namespace {
 
 // A point on the camera's own plane has no screen position; dividing by a tiny depth keeps the

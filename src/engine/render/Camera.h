@@ -52,7 +52,6 @@ public:
 KESTRAVA_ENUM(CameraClear, Skybox, SolidColor, Depth, Nothing)
 KESTRAVA_COMPONENT(Camera,
     fields(fieldOfView, orthographic, orthographicSize, nearClipPlane, farClipPlane, depth, cullingMask,
-           clearFlags, backgroundColor, aspectOverride, rect),
-    custom(reg.property("aspect", [](Camera& c) { return Node::of(Json(c.aspect())); }, nullptr, false)))
+           clearFlags, backgroundColor, aspectOverride, rect))   // and aspect (Camera.cpp)
 
 }  // namespace engine

@@ -3,11 +3,14 @@
 #include <functional>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
+
+KESTRAVA_REGISTER(EffectPuff)
 
 void EffectPuff::start() {
     std::function<void(GameObject&)> gather = [&](GameObject& o) {

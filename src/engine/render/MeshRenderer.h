@@ -22,7 +22,6 @@ public:
     void onDisable() override;       // leaves it and reads as not visible
 };
 
-KESTRAVA_COMPONENT(MeshRenderer, fields(mesh, material, tint), state(isVisible),
-    custom(reg.property("materialName", [](MeshRenderer& r) { return Node::of(r.material ? Json(r.material.name) : Json()); }, nullptr, false)))
+KESTRAVA_COMPONENT(MeshRenderer, fields(mesh, material, tint), state(isVisible))   // and materialName (MeshRenderer.cpp)
 
 }  // namespace engine

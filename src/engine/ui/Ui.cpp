@@ -6,10 +6,20 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 
 namespace engine {
+
+KESTRAVA_REGISTER(Canvas)
+KESTRAVA_REGISTER(RectTransform,
+    custom(reg.property("rect", [](RectTransform& r) { Rect s = r.screenRect(); return Node::of(Json::array({s.x, s.y, s.width, s.height})); }, nullptr, false);
+           reg.property("position", [](RectTransform& r) { Vec3 p = r.position(); return Node::of(Json::array({p.x, p.y, p.z})); }, nullptr, false)))
+KESTRAVA_REGISTER(Text)
+KESTRAVA_REGISTER(Image)
+KESTRAVA_REGISTER(Button)
+KESTRAVA_REGISTER(EventTrigger)
 namespace {
 
 Rect screenOf(const Component& c) {
@@ -105,9 +115,9 @@ void UiBinding::invoke() const {
         return;
     }
     try {
-        g->sendMessage(method, argument.is_null() ? nullptr : &argument, true);
+        g->sendMessage(method, argument && !argument->is_null() ? argument.get() : nullptr, true);
     } catch (const std::exception& e) {
-        log::error("UI binding '" + method + "' on '" + g->name + "' with argument " + argument.dump() + " failed: " + e.what());
+        log::error("UI binding '" + method + "' on '" + g->name + "' with argument " + (argument ? argument->dump() : std::string("null")) + " failed: " + e.what());
     }
 }
 

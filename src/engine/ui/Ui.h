@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
 struct UiBinding {
     Ref<GameObject> target;
     std::string method;
-    Json argument;                  // null: call without argument
+    std::shared_ptr<const Json> argument;   // none (or null): call without argument
     void invoke() const;
 };
 
@@ -138,23 +139,21 @@ template <>
 struct FieldCodec<UiBinding> {
     static constexpr bool kHasReferences = true;
     static void read(const Json& j, UiBinding& out, LoadContext& ctx);
-    static Node node(const UiBinding& b) { return Node::of(Json{{"method", b.method}}); }
-    static void remap(UiBinding& b, const RemapFn& map) { FieldCodec<Ref<GameObject>>::remap(b.target, map); }
+    static Node node(const UiBinding& b);
+    static void remap(UiBinding& b, const RemapFn& map);
 };
 
 template <>
 struct FieldCodec<EventTrigger::Entry> {
     static constexpr bool kHasReferences = true;
     static void read(const Json& j, EventTrigger::Entry& out, LoadContext& ctx);
-    static Node node(const EventTrigger::Entry& e) { return Node::of(Json{{"eventID", static_cast<int>(e.eventID)}}); }
-    static void remap(EventTrigger::Entry& e, const RemapFn& map) { FieldCodec<std::vector<UiBinding>>::remap(e.callbacks, map); }
+    static Node node(const EventTrigger::Entry& e);
+    static void remap(EventTrigger::Entry& e, const RemapFn& map);
 };
 
 KESTRAVA_ENUM(EventTriggerType, PointerDown, PointerUp, Drag, PointerClick, PointerEnter, PointerExit)
 KESTRAVA_COMPONENT(Canvas, fields(sortingOrder, referenceHeight))
-KESTRAVA_COMPONENT(RectTransform, fields(anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta),
-    custom(reg.property("rect", [](RectTransform& r) { Rect s = r.screenRect(); return Node::of(Json::array({s.x, s.y, s.width, s.height})); }, nullptr, false);
-           reg.property("position", [](RectTransform& r) { Vec3 p = r.position(); return Node::of(Json::array({p.x, p.y, p.z})); }, nullptr, false)))
+KESTRAVA_COMPONENT(RectTransform, fields(anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta))   // and rect, position (Ui.cpp)
 KESTRAVA_COMPONENT(Text, fields(text, fontSize, color, alignment, bold, raycastTarget))
 KESTRAVA_COMPONENT(Image, fields(color, texture, raycastTarget))
 KESTRAVA_COMPONENT(Button, fields(interactable, onClick), methods(click))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -175,22 +176,32 @@ void FieldCodec<UiBinding>::read(const Json& j, UiBinding& out, LoadContext& ctx
     if (!j.contains("target")) ctx.fail(std::string("a binding needs a \"target\" object: ") + kForm);
     out.method = codec::readString(j["method"], ctx);
     if (out.method.empty()) ctx.fail("a binding's \"method\" is empty");
-    out.argument = j.contains("argument") ? j["argument"] : Json();
+    out.argument = j.contains("argument") ? std::make_shared<const Json>(j["argument"]) : nullptr;
     FieldCodec<Ref<GameObject>>::read(j["target"], out.target, ctx);
 }
+
+Node FieldCodec<UiBinding>::node(const UiBinding& b) { return Node::of(Json{{"method", b.method}}); }
+void FieldCodec<UiBinding>::remap(UiBinding& b, const RemapFn& map) { FieldCodec<Ref<GameObject>>::remap(b.target, map); }
 
 void FieldCodec<EventTrigger::Entry>::read(const Json& j, EventTrigger::Entry& out, LoadContext& ctx) {
     constexpr const char* kForm = "{\"eventID\": NAME, \"callbacks\": [...]}";
     if (!j.is_object()) ctx.fail(std::string("expected ") + kForm);
     onlyKeys(j, {"eventID", "callbacks"}, kForm, ctx);
     if (!j.contains("eventID")) ctx.fail(std::string("an entry needs an \"eventID\": ") + kForm);
-    out.eventID = static_cast<EventTriggerType>(codec::readEnum(j["eventID"], typeid(EventTriggerType), ctx));
+    FieldCodec<EventTriggerType>::read(j["eventID"], out.eventID, ctx);
     if (j.contains("callbacks")) {
         std::string where = ctx.where;
         ctx.where += "/callbacks";
         FieldCodec<std::vector<UiBinding>>::read(j["callbacks"], out.callbacks, ctx);
         ctx.where = where;
     }
+}
+
+Node FieldCodec<EventTrigger::Entry>::node(const EventTrigger::Entry& e) {
+    return Node::of(Json{{"eventID", static_cast<int>(e.eventID)}});
+}
+void FieldCodec<EventTrigger::Entry>::remap(EventTrigger::Entry& e, const RemapFn& map) {
+    FieldCodec<std::vector<UiBinding>>::remap(e.callbacks, map);
 }
 
 }  // namespace engine

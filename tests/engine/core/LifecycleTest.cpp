@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestComponents.h"
+#include "engine/core/Json.h"
 
 using engine::GameObject;
 using engine::Ref;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "PhysicsTestComponents.h"
+#include "engine/core/Json.h"
 
 namespace {
 

@@ -25,6 +25,7 @@ public:
     void onApplicationPause(bool paused) override { seen.push_back(paused); }
 };
 KESTRAVA_COMPONENT(PauseProbe)
+KESTRAVA_REGISTER(PauseProbe)
 
 namespace {
 

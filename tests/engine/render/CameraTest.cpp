@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"

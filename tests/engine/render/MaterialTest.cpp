@@ -6,6 +6,7 @@
 
 #include <stb_image_write.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"

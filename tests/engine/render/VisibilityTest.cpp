@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"

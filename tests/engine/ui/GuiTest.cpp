@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "UiTestSupport.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/ImGuiBackend.h"
 #include "engine/ui/RecordingGuiBackend.h"
@@ -32,12 +33,8 @@ public:
         if (Gui::button(r, text)) pressed.push_back(text);
     }
 };
-
-}  // namespace
-
 KESTRAVA_COMPONENT(GuiProbe)
-
-namespace {
+KESTRAVA_REGISTER(GuiProbe)
 
 // A 1280 x 720 screen with a probe and the gui reports of each frame.
 struct GuiStage : Stage {

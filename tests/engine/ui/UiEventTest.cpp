@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 using engine::GameObject;
@@ -210,7 +211,7 @@ TEST(UiEvents, BindingsInDataCallMethodsByName) {
     engine::log::setEcho(false);
     engine::UiBinding missing{engine::Ref<GameObject>(stage.world.find("Receiver")), "OnButtonNowhere", nullptr};
     missing.invoke();
-    engine::UiBinding wrong{engine::Ref<GameObject>(stage.world.find("Receiver")), "add", "five"};
+    engine::UiBinding wrong{engine::Ref<GameObject>(stage.world.find("Receiver")), "add", std::make_shared<const engine::Json>("five")};
     wrong.invoke();
     engine::UiBinding orphan{nullptr, "ping", nullptr};
     orphan.invoke();
