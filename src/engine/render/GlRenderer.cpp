@@ -1,9 +1,16 @@
-// Sections: shaders · set-up · GPU resources · frame · cameras (sky, meshes, texts) · canvases · GUI and present
+// Sections: set-up · GPU resources · frame · the camera pass (view, opaque meshes, sky, blended
+// things) · drawing meshes and texts · canvases · GUI and present
 //
 // Our world is left-handed with +z forward. Camera::viewMatrix flips z so that GL sees its usual
 // right-handed view looking down -z; x and y are untouched, so the picture is not mirrored and the
 // models' outward faces, clockwise as seen from outside (see docs/assets.md), stay clockwise on screen:
 // front faces are GL_CW.
+//
+// The camera pass draws what a software rasteriser (and a phone's GPU) pays least for: opaque
+// surfaces nearest first, so that the depth test turns away what they hide before it is shaded; the
+// sky last of the opaque things, on the far plane, only where nothing stands; then the blended things
+// back to front. Large meshes (the terrain) are cut into chunks at upload, each culled and sorted on
+// its own. docs/rendering.md has the reasons and the measurements.
 #include "engine/render/GlRenderer.h"
 
 #include <epoxy/gl.h>
@@ -11,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -22,8 +30,10 @@
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/GlPrograms.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshChunks.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TextMesh.h"
@@ -33,146 +43,12 @@
 namespace engine {
 namespace {
 
-// ---------------------------------------------------------------- shaders
-// Written once for both dialects: the #version line (and ES precision) is chosen at run time.
-
-const char* kMeshVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-out vec3 vWorldPos;
-out vec3 vNormal;
-out vec4 vColor;
-out vec2 vUv;
-void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorldPos = world.xyz;
-    vNormal = uNormalMat * aNormal;
-    vColor = aColor;
-    vUv = aUv;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kMeshFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec4 vColor;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform vec3 uEmissive;
-uniform int uUnlit;
-uniform int uTexMode;        // 0 none, 1 colour texture, 2 coverage (text atlas, red channel)
-uniform sampler2D uTex;
-uniform vec3 uLightDir;      // towards the sun
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform float uFogStart;
-uniform float uFogEnd;
-uniform vec3 uCamPos;
-out vec4 fragColor;
-void main() {
-    vec4 base = vColor * uColor;
-    if (uTexMode == 1) base *= texture(uTex, vUv);
-    else if (uTexMode == 2) base.a *= texture(uTex, vUv).r;
-    vec3 rgb = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        rgb *= uAmbient + uSunColor * diffuse;
-    }
-    rgb += uEmissive;
-    if (uFog == 1) {
-        float f = clamp((distance(vWorldPos, uCamPos) - uFogStart) / max(uFogEnd - uFogStart, 0.0001), 0.0, 1.0);
-        rgb = mix(rgb, uFogColor, f);
-    }
-    fragColor = vec4(rgb, base.a);
-}
-)";
-
-// A full-screen triangle; the colour follows the height of the view direction through each pixel.
-const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vNdc = p * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 0.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;           // tan(fov / 2) * aspect, tan(fov / 2); zero for orthographic
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-out vec4 fragColor;
-void main() {
-    vec3 d = normalize(uForward + vNdc.x * uTan.x * uRight + vNdc.y * uTan.y * uUp);
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, sqrt(d.y)) : mix(uHorizon, uBottom, sqrt(-d.y));
-    fragColor = vec4(c, 1.0);
-}
-)";
-
 struct Vertex {
     float pos[3];
     float normal[3];
     float color[4];
     float uv[2];
 };
-
-GLuint compile(GLenum kind, const std::string& header, const char* body, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    const char* parts[2] = {header.c_str(), body};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {0};
-        glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader does not compile: " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint link(const std::string& header, const char* vs, const char* fs, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, header, vs, error);
-    if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, header, fs, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {0};
-        glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
-        error = std::string("shader program does not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 void setVertexLayout() {
     const GLsizei stride = sizeof(Vertex);
@@ -197,27 +73,33 @@ const Material& defaultMaterial() {
     return m;
 }
 
+bool isBlended(const Material& mat, const Vec4& tint) { return mat.transparent || mat.additive || mat.color.w * tint.w < 1.0f; }
+
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kFontEmPixels = 64;
+
+// Depth clears take the stencil (unused) along: a depth-only clear of a combined depth-stencil buffer
+// must keep the stencil bits, which a software rasteriser does pixel by pixel instead of filling.
+constexpr GLbitfield kDepthClear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 
 }  // namespace
 
 // ---------------------------------------------------------------- set-up
 
 struct GlRenderer::Impl {
-    struct MeshUniforms {
-        GLint model, viewProj, normalMat, color, emissive, unlit, texMode, tex, lightDir, sunColor, ambient, fog, fogColor,
-            fogStart, fogEnd, camPos;
-    };
-    struct SkyUniforms {
-        GLint right, up, forward, tan, top, horizon, bottom;
+    // A run of a mesh's triangles that lie together, with their bounds (in the mesh's space).
+    struct Chunk {
+        GLint first = 0;
+        GLsizei count = 0;
+        Bounds bounds;
     };
     struct GpuMesh {
         GLuint vao = 0, vbo = 0;
         GLsizei count = 0;
         const Mesh* mesh = nullptr;
         std::size_t sourceSize = 0;
+        std::vector<Chunk> chunks;    // empty: drawn whole
     };
     struct GpuTexture {
         GLuint id = 0;
@@ -228,25 +110,55 @@ struct GlRenderer::Impl {
         GLuint texture = 0;
         bool ok = false;
     };
-    struct Queued {
+    // What the camera pass knows of a mesh renderer it draws.
+    struct Instance {
+        MeshRenderer* renderer;
+        const Material* material;
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        bool mirrored;                // a mirroring scale turns the winding round
+    };
+    // One opaque draw: a whole mesh or one of its chunks.
+    struct OpaqueDraw {
+        float depth;                  // along the camera's forward axis
+        std::size_t instance;
+        GLint first;
+        GLsizei count;
+    };
+    // One blended thing, drawn farthest first. Whatever is drawn blended joins this queue with its
+    // depth and its kind, so that all of them interleave by distance.
+    enum class BlendedKind { Mesh, Text };
+    struct BlendedDraw {
         float depth;
-        MeshRenderer* renderer;   // or
-        TextMesh* text;
+        BlendedKind kind;
+        std::size_t instance;         // Mesh
+        TextMesh* text;               // Text
+    };
+    // The camera being drawn.
+    struct View {
+        glm::mat4 viewProj{1.0f};
+        Vec3 position{0}, forward{0, 0, 1};
+        Frustum frustum{};
+        const RenderSettings* settings = nullptr;
+        unsigned serial = 0;          // tells programs whose camera uniforms they hold
+        bool world = true;            // false for the canvases' pixel projection
     };
 
-    GLuint meshProgram = 0, skyProgram = 0;
-    MeshUniforms mu{};
-    SkyUniforms su{};
+    GlPrograms programs;
     GLuint emptyVao = 0;              // the sky draws without attributes, but core GL wants a VAO bound
     GLuint streamVao = 0, streamVbo = 0;
-    std::vector<GpuMesh> meshes;
+    std::deque<GpuMesh> meshes;       // a deque: the camera pass holds pointers while it uploads more
     std::vector<GpuTexture> textures;
     Font fonts[2];                    // regular, bold
     std::vector<Vertex> streamVerts;
     std::vector<GlyphQuad> glyphs;
-    std::vector<Queued> queue;
+    std::vector<Instance> instances;
+    std::vector<OpaqueDraw> opaque;
+    std::vector<BlendedDraw> blended;
+    View view;
+    unsigned viewSerial = 0;
+    GlMeshProgram* bound = nullptr;
 
-    const RenderSettings* settings = nullptr;   // the scene's look, for the camera being drawn
     int width = 0, height = 0;
     bool skipFrame = false;
     int drawCalls = 0, lastDrawCalls = 0;
@@ -266,17 +178,34 @@ struct GlRenderer::Impl {
         if (streamVbo) glDeleteBuffers(1, &streamVbo);
         if (streamVao) glDeleteVertexArrays(1, &streamVao);
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-        if (meshProgram) glDeleteProgram(meshProgram);
-        if (skyProgram) glDeleteProgram(skyProgram);
     }
 
     const GpuMesh* upload(Mesh& mesh);
     GLuint upload(Texture& texture);
-    void drawMesh(MeshRenderer& r, const Material& mat);
+
+    // The camera pass, in its order.
+    void beginView(World& world, Camera& camera, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
+    void collect(World& world, Camera& camera, const std::vector<MeshRenderer*>& visible);
+    void drawOpaque();
+    void drawSky(const Camera& camera);
+    void drawBlended();
+
+    GlMeshProgram* use(unsigned variant);
+    void drawInstance(const Instance& in, GLint first, GLsizei count);
     void drawText(TextMesh& t);
     void drawStream(GLenum mode);
-    void drawCanvasTree(GameObject& object, const Canvas& canvas);
     void pushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Vec4& color);
+
+    // Canvases: quads gather into one stream until the texture or the blending changes.
+    struct CanvasBatch {
+        GLuint texture = 0;
+        unsigned variant = 0;
+        bool blend = true;
+    };
+    CanvasBatch canvasBatch;
+    void canvasQuads(const CanvasBatch& batch);
+    void flushCanvas();
+    void drawCanvasTree(GameObject& object, const Canvas& canvas);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -290,22 +219,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
                 std::to_string(version / 10) + "." + std::to_string(version % 10);
         return nullptr;
     }
-    const std::string header = desktop ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     Impl& g = *r->impl_;
-    g.meshProgram = link(header, kMeshVertex, kMeshFragment, error);
-    if (!g.meshProgram) return nullptr;
-    g.skyProgram = link(header, kSkyVertex, kSkyFragment, error);
-    if (!g.skyProgram) return nullptr;
-
-    auto u = [&](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    GLuint mp = g.meshProgram;
-    g.mu = {u(mp, "uModel"),    u(mp, "uViewProj"), u(mp, "uNormalMat"), u(mp, "uColor"),    u(mp, "uEmissive"),
-            u(mp, "uUnlit"),    u(mp, "uTexMode"),  u(mp, "uTex"),       u(mp, "uLightDir"), u(mp, "uSunColor"),
-            u(mp, "uAmbient"),  u(mp, "uFog"),      u(mp, "uFogColor"),  u(mp, "uFogStart"), u(mp, "uFogEnd"),
-            u(mp, "uCamPos")};
-    GLuint sp = g.skyProgram;
-    g.su = {u(sp, "uRight"), u(sp, "uUp"), u(sp, "uForward"), u(sp, "uTan"), u(sp, "uTop"), u(sp, "uHorizon"), u(sp, "uBottom")};
+    if (!g.programs.init(desktop, error)) return nullptr;
+    // The plainest variant must compile here, so that a context that cannot run our shaders is
+    // refused at start rather than drawing nothing.
+    if (!g.programs.mesh(0)) {
+        error = "the mesh shader does not compile on this context (see the log)";
+        return nullptr;
+    }
 
     glGenVertexArrays(1, &g.emptyVao);
     glGenVertexArrays(1, &g.streamVao);
@@ -378,6 +300,15 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
     g.mesh = &mesh;
     g.sourceSize = mesh.positions.size();
     g.count = static_cast<GLsizei>(verts.size());
+    // A large mesh goes up in chunk order, each chunk one run of the buffer.
+    std::vector<std::uint32_t> order;
+    for (const MeshChunk& c : chunkTriangles(mesh.positions, mesh.bounds, order))
+        g.chunks.push_back({static_cast<GLint>(c.firstTriangle * 3), static_cast<GLsizei>(c.triangleCount * 3), c.bounds});
+    if (!order.empty()) {
+        std::vector<Vertex> sorted(verts.size());
+        for (std::size_t i = 0; i < order.size(); ++i) std::copy_n(&verts[order[i] * 3], 3, &sorted[i * 3]);
+        verts.swap(sorted);
+    }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
@@ -385,7 +316,7 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
     setVertexLayout();
     glBindVertexArray(0);
-    meshes.push_back(g);
+    meshes.push_back(std::move(g));
     mesh.gpuHandle = meshes.size();
     return &meshes.back();
 }
@@ -420,6 +351,8 @@ GLuint GlRenderer::Impl::upload(Texture& tex) {
 
 int GlRenderer::lastDrawCalls() const { return impl_->lastDrawCalls; }
 
+bool GlRenderer::compilesVariant(unsigned variant) { return variant < kVariantCount && impl_->programs.mesh(variant); }
+
 unsigned GlRenderer::glTexture(Texture& texture) { return impl_->upload(texture); }
 
 void GlRenderer::beginFrame(World& world) {
@@ -428,118 +361,35 @@ void GlRenderer::beginFrame(World& world) {
     g.height = world.device().screenHeight;
     g.skipFrame = g.width <= 0 || g.height <= 0;   // minimised
     g.drawCalls = 0;
+    g.bound = nullptr;
     if (g.skipFrame) return;
     glViewport(0, 0, g.width, g.height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
+    glStencilMask(0xff);
+    glClearStencil(0);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
 }
 
-// ---------------------------------------------------------------- cameras
+// ---------------------------------------------------------------- the camera pass
 
 void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRenderer*>& visible) {
     Impl& g = *impl_;
     if (g.skipFrame) return;
-    const RenderSettings& rs = world.renderSettings();
-    g.settings = &rs;
     // The camera's own rectangle of the screen; clears stay inside it too.
     const GLint vx = static_cast<GLint>(std::lround(cam.rect.x * float(g.width)));
     const GLint vy = static_cast<GLint>(std::lround(cam.rect.y * float(g.height)));
     const GLsizei vw = std::max(1, cam.pixelWidth()), vh = std::max(1, cam.pixelHeight());
     const bool partial = vx != 0 || vy != 0 || vw != g.width || vh != g.height;
-    glViewport(vx, vy, vw, vh);
-    if (partial) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
-    }
-    glDepthMask(GL_TRUE);
-    switch (cam.clearFlags) {
-        case CameraClear::Skybox: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClear::SolidColor:
-            glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, cam.backgroundColor.w);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            break;
-        case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClear::Nothing: break;
-    }
 
-    const Transform& ct = cam.transform();
-    Vec3 camPos = ct.position(), fwd = ct.forward();
-    if (cam.clearFlags == CameraClear::Skybox) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(g.skyProgram);
-        Vec3 right = ct.right(), up = ct.up();
-        float t = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * 0.5f * math::kDeg2Rad);
-        glUniform3fv(g.su.right, 1, &right.x);
-        glUniform3fv(g.su.up, 1, &up.x);
-        glUniform3fv(g.su.forward, 1, &fwd.x);
-        glUniform2f(g.su.tan, t * cam.aspect(), t);
-        glUniform3fv(g.su.top, 1, &rs.skyTop.x);
-        glUniform3fv(g.su.horizon, 1, &rs.skyHorizon.x);
-        glUniform3fv(g.su.bottom, 1, &rs.skyBottom.x);
-        glBindVertexArray(g.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++g.drawCalls;
-    }
+    g.beginView(world, cam, vx, vy, vw, vh);
+    g.collect(world, cam, visible);
+    g.drawOpaque();
+    if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
+    g.drawBlended();
 
-    glm::mat4 viewProj = cam.projectionMatrix() * cam.viewMatrix();
-    glUseProgram(g.meshProgram);
-    glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    Vec3 light = -rs.sunDirection;
-    float len = glm::length(light);
-    light = len > 0 ? light / len : Vec3{0, 1, 0};
-    glUniform3fv(g.mu.lightDir, 1, &light.x);
-    glUniform3fv(g.mu.sunColor, 1, &rs.sunColor.x);
-    glUniform3fv(g.mu.ambient, 1, &rs.ambient.x);
-    glUniform1f(g.mu.fogStart, rs.fogStart);
-    glUniform1f(g.mu.fogEnd, rs.fogEnd);
-    glUniform3fv(g.mu.camPos, 1, &camPos.x);
-    glUniform1i(g.mu.tex, 0);
-    glActiveTexture(GL_TEXTURE0);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-
-    // Opaque first, in any order; the rest waits for the back-to-front pass.
-    g.queue.clear();
-    for (MeshRenderer* r : visible) {
-        const Material& mat = r->material ? *r->material.get() : defaultMaterial();
-        bool blended = mat.transparent || mat.additive || mat.color.w * r->tint.w < 1.0f;
-        if (blended) {
-            Vec3 center = r->transform().transformPoint(r->mesh ? r->mesh->bounds.center() : Vec3{0});
-            g.queue.push_back({glm::dot(center - camPos, fwd), r, nullptr});
-        } else {
-            g.drawMesh(*r, mat);
-        }
-    }
-    for (TextMesh* t : world.render().textMeshes()) {
-        int layer = t->gameObject().layer;
-        if (t->text.empty() || layer < 0 || layer > 31 || !(cam.cullingMask & static_cast<int>(1u << layer))) continue;
-        g.queue.push_back({glm::dot(t->transform().position() - camPos, fwd), nullptr, t});
-    }
-    std::stable_sort(g.queue.begin(), g.queue.end(), [](const Impl::Queued& a, const Impl::Queued& b) { return a.depth > b.depth; });
-
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    for (const Impl::Queued& q : g.queue) {
-        if (q.renderer) {
-            const Material& mat = q.renderer->material ? *q.renderer->material.get() : defaultMaterial();
-            if (mat.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            g.drawMesh(*q.renderer, mat);
-        } else {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            g.drawText(*q.text);
-        }
-    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CCW);
@@ -549,38 +399,188 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
     }
 }
 
-void GlRenderer::Impl::drawMesh(MeshRenderer& r, const Material& mat) {
-    Mesh* mesh = r.mesh.get();
-    if (!mesh) return;
-    const GpuMesh* gm = upload(*mesh);
-    if (!gm) return;
-    glm::mat4 model = modelMatrix(r.transform());
-    glm::mat3 linear(model);
-    float det = glm::determinant(linear);
-    if (!(std::fabs(det) > 1e-12f)) return;   // squashed flat (or NaN): nothing to see
-    glm::mat3 normalMat = glm::transpose(glm::inverse(linear));
-    // A mirroring scale turns the winding round.
-    glFrontFace(det < 0 ? GL_CCW : GL_CW);
+void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, GLsizei vw, GLsizei vh) {
+    glViewport(vx, vy, vw, vh);
+    if (vx != 0 || vy != 0 || vw != width || vh != height) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+    }
+    glDepthMask(GL_TRUE);
+    switch (cam.clearFlags) {
+        // The sky fills what the meshes leave, after them: only the depth needs clearing first.
+        case CameraClear::Skybox: glClear(kDepthClear); break;
+        case CameraClear::SolidColor:
+            glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, cam.backgroundColor.w);
+            glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
+            break;
+        case CameraClear::Depth: glClear(kDepthClear); break;
+        case CameraClear::Nothing: break;
+    }
+    const Transform& ct = cam.transform();
+    view.viewProj = cam.projectionMatrix() * cam.viewMatrix();
+    view.position = ct.position();
+    view.forward = ct.forward();
+    view.frustum = Frustum::of(cam);
+    view.settings = &world.renderSettings();
+    view.serial = ++viewSerial;
+    view.world = true;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// Sorts the camera's visible renderers into opaque draws (whole meshes or their chunks inside the
+// view) and the blended queue, and adds the 3D texts the camera sees to the queue.
+void GlRenderer::Impl::collect(World& world, Camera& cam, const std::vector<MeshRenderer*>& visible) {
+    instances.clear();
+    opaque.clear();
+    blended.clear();
+    for (MeshRenderer* r : visible) {
+        Mesh* mesh = r->mesh.get();
+        if (!mesh) continue;
+        const GpuMesh* gm = upload(*mesh);
+        if (!gm) continue;
+        glm::mat4 model = modelMatrix(r->transform());
+        float det = glm::determinant(glm::mat3(model));
+        if (!(std::fabs(det) > 1e-12f)) continue;   // squashed flat (or NaN): nothing to see
+        const Material& mat = r->material ? *r->material.get() : defaultMaterial();
+        const std::size_t index = instances.size();
+        instances.push_back({r, &mat, gm, model, det < 0});
+        auto depthOf = [&](const Bounds& b) { return glm::dot(Vec3(model * glm::vec4(b.center(), 1.0f)) - view.position, view.forward); };
+        if (isBlended(mat, r->tint)) {
+            blended.push_back({depthOf(mesh->bounds), BlendedKind::Mesh, index, nullptr});
+        } else if (gm->chunks.empty()) {
+            opaque.push_back({depthOf(mesh->bounds), index, 0, gm->count});
+        } else {
+            const glm::mat3 linear(model);
+            for (const Chunk& c : gm->chunks) {
+                Vec3 e = c.bounds.extents();
+                Vec3 centre(model * glm::vec4(c.bounds.center(), 1.0f));
+                if (!view.frustum.intersectsBox(centre, linear[0] * e.x, linear[1] * e.y, linear[2] * e.z)) continue;
+                opaque.push_back({glm::dot(centre - view.position, view.forward), index, c.first, c.count});
+            }
+        }
+    }
+    for (TextMesh* t : world.render().textMeshes()) {
+        int layer = t->gameObject().layer;
+        if (t->text.empty() || layer < 0 || layer > 31 || !(cam.cullingMask & static_cast<int>(1u << layer))) continue;
+        blended.push_back({glm::dot(t->transform().position() - view.position, view.forward), BlendedKind::Text, 0, t});
+    }
+}
+
+void GlRenderer::Impl::drawOpaque() {
+    // Nearest first: what they cover fails the depth test before it is shaded.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.depth < b.depth; });
+    for (const OpaqueDraw& d : opaque) drawInstance(instances[d.instance], d.first, d.count);
+}
+
+void GlRenderer::Impl::drawSky(const Camera& cam) {
+    // On the far plane, behind everything drawn: the depth test keeps it to the pixels left empty.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    const GlSkyProgram& sky = programs.sky();
+    glUseProgram(sky.id);
+    bound = nullptr;
+    const Transform& ct = cam.transform();
+    const RenderSettings& rs = *view.settings;
+    Vec3 right = ct.right(), up = ct.up(), fwd = view.forward;
+    float t = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * 0.5f * math::kDeg2Rad);
+    glUniform3fv(sky.right, 1, &right.x);
+    glUniform3fv(sky.up, 1, &up.x);
+    glUniform3fv(sky.forward, 1, &fwd.x);
+    glUniform2f(sky.tan, t * cam.aspect(), t);
+    glUniform3fv(sky.top, 1, &rs.skyTop.x);
+    glUniform3fv(sky.horizon, 1, &rs.skyHorizon.x);
+    glUniform3fv(sky.bottom, 1, &rs.skyBottom.x);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::drawBlended() {
+    if (blended.empty()) return;
+    std::stable_sort(blended.begin(), blended.end(), [](const BlendedDraw& a, const BlendedDraw& b) { return a.depth > b.depth; });
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const BlendedDraw& q : blended) {
+        switch (q.kind) {
+            case BlendedKind::Mesh: {
+                const Instance& in = instances[q.instance];
+                if (in.material->additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                drawInstance(in, 0, in.mesh->count);
+                break;
+            }
+            case BlendedKind::Text:
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                drawText(*q.text);
+                break;
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// ---------------------------------------------------------------- drawing meshes and texts
+
+// Binds a variant and gives it the current camera's uniforms if it does not hold them yet.
+GlMeshProgram* GlRenderer::Impl::use(unsigned variant) {
+    GlMeshProgram* p = programs.mesh(variant);
+    if (!p) return nullptr;
+    if (p != bound) {
+        glUseProgram(p->id);
+        bound = p;
+    }
+    if (p->cameraSerial != view.serial) {
+        p->cameraSerial = view.serial;
+        glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+        if (view.world && view.settings) {
+            const RenderSettings& rs = *view.settings;
+            Vec3 light = -rs.sunDirection;
+            float len = glm::length(light);
+            light = len > 0 ? light / len : Vec3{0, 1, 0};
+            if (p->lightDir >= 0) glUniform3fv(p->lightDir, 1, &light.x);
+            if (p->sunColor >= 0) glUniform3fv(p->sunColor, 1, &rs.sunColor.x);
+            if (p->ambient >= 0) glUniform3fv(p->ambient, 1, &rs.ambient.x);
+            if (p->fogRange >= 0) glUniform2f(p->fogRange, rs.fogStart, 1.0f / std::max(rs.fogEnd - rs.fogStart, 0.0001f));
+            if (p->camPos >= 0) glUniform3fv(p->camPos, 1, &view.position.x);
+        }
+    }
+    return p;
+}
+
+void GlRenderer::Impl::drawInstance(const Instance& in, GLint first, GLsizei count) {
+    const Material& mat = *in.material;
+    const RenderSettings& rs = *view.settings;
+    GLuint texId = mat.texture ? upload(*mat.texture.get()) : 0;
+    GlMeshProgram* p = use(GlPrograms::variantFor(mat.unlit, mat.doubleSided, rs.fog, texId != 0, false));
+    if (!p) return;
+    glFrontFace(in.mirrored ? GL_CCW : GL_CW);
     if (mat.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
-
-    Vec4 color = mat.color * r.tint;
-    glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4fv(mu.color, 1, &color.x);
-    glUniform3fv(mu.emissive, 1, &mat.emissive.x);
-    glUniform1i(mu.unlit, mat.unlit ? 1 : 0);
-    const RenderSettings& rs = *settings;
-    // Unlit surfaces (HUD, effects) take no fog; additive ones fade to nothing rather than to the fog colour.
-    bool fog = rs.fog && !mat.unlit;
-    glUniform1i(mu.fog, fog ? 1 : 0);
-    Vec3 fogColor = mat.additive ? Vec3{0, 0, 0} : rs.fogColor;
-    glUniform3fv(mu.fogColor, 1, &fogColor.x);
-    GLuint texId = mat.texture ? upload(*mat.texture.get()) : 0;
-    glUniform1i(mu.texMode, texId ? 1 : 0);
+    Vec4 color = mat.color * in.renderer->tint;
+    glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(in.model));
+    if (p->normalMat >= 0) {
+        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(in.model)));
+        glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    }
+    glUniform4fv(p->color, 1, &color.x);
+    glUniform3fv(p->emissive, 1, &mat.emissive.x);
+    // Additive surfaces fade to nothing rather than to the fog colour.
+    if (p->fogColor >= 0) {
+        Vec3 fogColor = mat.additive ? Vec3{0, 0, 0} : rs.fogColor;
+        glUniform3fv(p->fogColor, 1, &fogColor.x);
+    }
     glBindTexture(GL_TEXTURE_2D, texId);
-    glBindVertexArray(gm->vao);
-    glDrawArrays(GL_TRIANGLES, 0, gm->count);
+    glBindVertexArray(in.mesh->vao);
+    glDrawArrays(GL_TRIANGLES, first, count);
     ++drawCalls;
 }
 
@@ -609,20 +609,17 @@ void GlRenderer::Impl::drawText(TextMesh& t) {
     glyphs.clear();
     font.atlas.layout(t.text, t.anchor, glyphs);
     if (glyphs.empty()) return;
+    GlMeshProgram* p = use(kVariantCoverage);
+    if (!p) return;
     // Glyphs in the local x-y plane, +x to the right and +y up for a viewer looking along the object's +z.
     const float s = t.characterSize;
     const Vec4 white{1, 1, 1, 1};
     for (const GlyphQuad& q : glyphs) pushQuad(q.x0 * s, q.y0 * s, q.x1 * s, q.y1 * s, q.u0, q.v0, q.u1, q.v1, white);
     glm::mat4 model = modelMatrix(t.transform());
-    glm::mat3 normalMat(1.0f);
-    glUniformMatrix4fv(mu.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4fv(mu.color, 1, &t.color.x);
+    glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniform4fv(p->color, 1, &t.color.x);
     const Vec3 none{0, 0, 0};
-    glUniform3fv(mu.emissive, 1, &none.x);
-    glUniform1i(mu.unlit, 1);
-    glUniform1i(mu.fog, 0);
-    glUniform1i(mu.texMode, 2);
+    glUniform3fv(p->emissive, 1, &none.x);
     glBindTexture(GL_TEXTURE_2D, font.texture);
     glDisable(GL_CULL_FACE);
     drawStream(GL_TRIANGLES);
@@ -639,25 +636,46 @@ void GlRenderer::drawCanvases(World& world) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.meshProgram);
-    // Pixels from the bottom-left corner.
-    glm::mat4 proj = glm::ortho(0.0f, float(g.width), 0.0f, float(g.height), -1.0f, 1.0f);
-    glm::mat4 identity(1.0f);
-    glm::mat3 normalMat(1.0f);
-    glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, glm::value_ptr(proj));
-    glUniformMatrix4fv(g.mu.model, 1, GL_FALSE, glm::value_ptr(identity));
-    glUniformMatrix3fv(g.mu.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-    const Vec3 none{0, 0, 0};
-    glUniform3fv(g.mu.emissive, 1, &none.x);
-    glUniform1i(g.mu.unlit, 1);
-    glUniform1i(g.mu.fog, 0);
-    glUniform1i(g.mu.tex, 0);
     glActiveTexture(GL_TEXTURE0);
+    // Pixels from the bottom-left corner.
+    g.view.viewProj = glm::ortho(0.0f, float(g.width), 0.0f, float(g.height), -1.0f, 1.0f);
+    g.view.serial = ++g.viewSerial;
+    g.view.world = false;
+    g.canvasBatch = Impl::CanvasBatch{0, 0, false};
     for (Canvas* c : canvases) g.drawCanvasTree(c->gameObject(), *c);
+    g.flushCanvas();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+// Starts a new batch when the texture, the variant or the blending changes; the quads that follow
+// go into it.
+void GlRenderer::Impl::canvasQuads(const CanvasBatch& b) {
+    const CanvasBatch& c = canvasBatch;
+    if (c.texture == b.texture && c.variant == b.variant && c.blend == b.blend) return;
+    flushCanvas();
+    canvasBatch = b;
+}
+
+void GlRenderer::Impl::flushCanvas() {
+    if (streamVerts.empty()) return;
+    GlMeshProgram* p = use(canvasBatch.variant);
+    if (!p) {
+        streamVerts.clear();
+        return;
+    }
+    // Colours ride on the vertices, so one draw serves a run of elements.
+    const glm::mat4 identity(1.0f);
+    const Vec4 white{1, 1, 1, 1};
+    const Vec3 none{0, 0, 0};
+    glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniform4fv(p->color, 1, &white.x);
+    glUniform3fv(p->emissive, 1, &none.x);
+    if (canvasBatch.blend) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, canvasBatch.texture);
+    drawStream(GL_TRIANGLES);
 }
 
 void GlRenderer::Impl::drawCanvasTree(GameObject& o, const Canvas& canvas) {
@@ -668,12 +686,10 @@ void GlRenderer::Impl::drawCanvasTree(GameObject& o, const Canvas& canvas) {
         if (image && image->enabled()) {
             Rect r = rt->screenRect();
             GLuint texId = image->texture ? upload(*image->texture.get()) : 0;
-            const Vec4 white{1, 1, 1, 1};
-            pushQuad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, white);
-            glUniform4fv(mu.color, 1, &image->color.x);
-            glUniform1i(mu.texMode, texId ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, texId);
-            drawStream(GL_TRIANGLES);
+            // An untextured image of full alpha covers what is under it: no blending needed.
+            bool blend = texId != 0 || image->color.w < 1.0f;
+            canvasQuads({texId, texId ? unsigned(kVariantTexture) : 0u, blend});
+            pushQuad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, image->color);
         }
         const Text* text = o.getComponent<Text>();
         const Font& font = fonts[text && text->bold ? 1 : 0];
@@ -685,13 +701,9 @@ void GlRenderer::Impl::drawCanvasTree(GameObject& o, const Canvas& canvas) {
             float oy = row == 0 ? r.y + r.height : row == 1 ? r.y + r.height * 0.5f : r.y;
             glyphs.clear();
             font.atlas.layout(text->text, text->alignment, glyphs);
-            const Vec4 white{1, 1, 1, 1};
+            canvasQuads({font.texture, kVariantCoverage, true});
             for (const GlyphQuad& q : glyphs)
-                pushQuad(ox + q.x0 * em, oy + q.y0 * em, ox + q.x1 * em, oy + q.y1 * em, q.u0, q.v0, q.u1, q.v1, white);
-            glUniform4fv(mu.color, 1, &text->color.x);
-            glUniform1i(mu.texMode, 2);
-            glBindTexture(GL_TEXTURE_2D, font.texture);
-            drawStream(GL_TRIANGLES);
+                pushQuad(ox + q.x0 * em, oy + q.y0 * em, ox + q.x1 * em, oy + q.y1 * em, q.u0, q.v0, q.u1, q.v1, text->color);
         }
     }
     for (Transform* child : o.transform().children()) {

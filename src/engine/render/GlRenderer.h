@@ -1,9 +1,9 @@
 // The OpenGL renderer of the windowed game. It assumes a current OpenGL 3.3 core (or OpenGL ES 3.0)
 // context, made by the platform layer, which also sets swapBuffers.
 //
-// Per frame: every camera by depth (its clear, the sky gradient, opaque meshes, then transparent and
-// additive meshes and 3D texts back to front), then the screen-space canvases, then the GUI pass
-// (Dear ImGui draws between beginGui and endGui), then present.
+// Per frame: every camera by depth (its clear, opaque meshes nearest first, the sky gradient behind
+// them, then transparent and additive meshes and 3D texts farthest first), then the screen-space
+// canvases, then the GUI pass (Dear ImGui draws between beginGui and endGui), then present.
 #pragma once
 
 #include <functional>
@@ -38,6 +38,8 @@ public:
 
     // Draw calls issued in the last frame (benchmarks).
     int lastDrawCalls() const;
+    // Whether the mesh shader variant (GlVariant bits) compiles and links here (tests).
+    bool compilesVariant(unsigned variant);
 
     // The GL texture name of a texture asset, uploaded on first use (0 when it has no pixels); for
     // the GUI backend, which draws textures through Dear ImGui.

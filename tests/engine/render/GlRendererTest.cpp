@@ -1,0 +1,157 @@
+// The OpenGL renderer in a real (hidden) window: only where there is a display (Xvfb will do).
+#include "engine/render/GlRenderer.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/GlPrograms.h"
+#include "engine/render/RenderSystem.h"
+
+using engine::GlPrograms;
+using engine::Json;
+using engine::World;
+
+namespace {
+
+bool displayAvailable() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER"); }
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A camera at the origin looking along +z, 64 x 64 pixels, under a sky that is pure green at the
+// top, white at the horizon and pure red below it; no fog. The sun shines straight down.
+const char* kScene = R"({
+  "render": {"skyTop": [0, 1, 0], "skyHorizon": [1, 1, 1], "skyBottom": [1, 0, 0], "fog": false,
+             "sunDirection": [0, -1, 0], "sunColor": [0.5, 0.5, 0.5], "ambient": [0.5, 0.5, 0.5]},
+  "objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "components": {"Camera": {"fieldOfView": 60, "clearFlags": "Skybox"}}}
+  ]
+})";
+
+// A cube of the material at the position and scale.
+Json box(const std::string& name, const std::string& material, engine::Vec3 p, engine::Vec3 s) {
+    return Json{{"name", name},
+                {"position", {p.x, p.y, p.z}},
+                {"scale", {s.x, s.y, s.z}},
+                {"components", {{"MeshRenderer", {{"mesh", "cube"}, {"material", material}}}}}};
+}
+
+class GlRendererWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!displayAvailable()) GTEST_SKIP() << "no display (set DISPLAY, e.g. under Xvfb)";
+        engine::WindowOptions options;
+        options.width = 64;
+        options.height = 64;
+        options.hidden = true;
+        std::string error;
+        platform = engine::Platform::create(options, error);
+        if (!platform) GTEST_SKIP() << "no GL window here: " << error;
+        engine::WorldOptions wo;
+        wo.dataDir = KESTRAVA_TEST_DIR "/engine/render/fixtures";
+        world = std::make_unique<World>(wo);
+        platform->attach(*world);
+    }
+    void TearDown() override {
+        if (platform) platform->detach();
+        world.reset();
+        platform.reset();
+    }
+
+    // Loads the scene with these objects added, draws one frame and reads it back.
+    void frame(const std::vector<Json>& objects) {
+        Json scene = Json::parse(kScene);
+        for (const Json& o : objects) scene["objects"].push_back(o);
+        world->loadSceneFromJson(scene, "render-test.json");
+        world->render().backend().captureNextFrame();
+        world->step(1.0f / 60);
+        const std::string path = testing::TempDir() + "kestrava-render-test.png";
+        std::string error;
+        ASSERT_TRUE(world->render().backend().screenshot(path, error)) << error;
+        int c = 0;
+        stbi_uc* data = stbi_load(path.c_str(), &w, &h, &c, 3);
+        ASSERT_NE(data, nullptr);
+        pixels.assign(data, data + w * h * 3);
+        stbi_image_free(data);
+        std::filesystem::remove(path);
+    }
+    // x from the left, y from the top, as the picture is seen.
+    Rgb at(int x, int y) const {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+
+    std::unique_ptr<engine::Platform> platform;
+    std::unique_ptr<World> world;
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+};
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tolerance = 6) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
+                                         << want.g << ", " << want.b << ")";
+}
+
+}  // namespace
+
+TEST(GlPrograms, AMaterialsOptionsPickItsVariant) {
+    struct Case { const char* what; bool unlit, doubleSided, fog, textured, coverage; unsigned variant; };
+    const Case cases[] = {
+        {"lit in fog", false, false, true, false, false, engine::kVariantLit | engine::kVariantFog},
+        {"lit, scene without fog", false, false, false, false, false, engine::kVariantLit},
+        {"lit from both sides", false, true, true, false, false, engine::kVariantLit | engine::kVariantTwoSided | engine::kVariantFog},
+        {"lit and textured", false, false, true, true, false, engine::kVariantLit | engine::kVariantFog | engine::kVariantTexture},
+        {"unlit takes no fog and no sides", true, true, true, false, false, 0},
+        {"unlit texture", true, false, true, true, false, engine::kVariantTexture},
+        {"text coverage wins over a texture", true, false, false, true, true, engine::kVariantCoverage},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GlPrograms::variantFor(c.unlit, c.doubleSided, c.fog, c.textured, c.coverage), c.variant) << c.what;
+}
+
+TEST_F(GlRendererWindow, EveryVariantCompilesOnThisContext) {
+    auto& renderer = dynamic_cast<engine::GlRenderer&>(world->render().backend());
+    for (unsigned v = 0; v < engine::kVariantCount; ++v) EXPECT_TRUE(renderer.compilesVariant(v)) << "variant " << v;
+}
+
+TEST_F(GlRendererWindow, NearerSurfacesWinAndTheSkyFillsOnlyWhatIsLeft) {
+    // The far box is drawn after the near one (opaque draws go nearest first), and the sky after
+    // both: neither may paint over the near box.
+    frame({box("Far", "Blue", {0, 0, 20}, {10, 10, 1}), box("Near", "Red", {0, 0, 5}, {1, 1, 1})});
+    ASSERT_EQ(w, 64);
+    EXPECT_TRUE(near(at(32, 32), {255, 0, 0})) << "the near box in the middle";
+    EXPECT_TRUE(near(at(22, 32), {0, 0, 255})) << "the far box around it";
+    // In the corners the view looks 26.6 degrees up or down: a third of the way from the top or
+    // bottom colour back to the horizon's white.
+    EXPECT_TRUE(near(at(0, 0), {84, 255, 84}, 10)) << "the sky's green top";
+    EXPECT_TRUE(near(at(0, 63), {255, 84, 84}, 10)) << "the sky's red bottom";
+}
+
+TEST_F(GlRendererWindow, BlendedSurfacesMixWithWhatIsBehindThem) {
+    frame({box("Far", "Blue", {0, 0, 20}, {10, 10, 1}), box("Glass", "GreenGlass", {0, 0, 5}, {1, 1, 1})});
+    EXPECT_TRUE(near(at(32, 32), {0, 128, 128}, 8)) << "half green over blue";
+}
+
+TEST_F(GlRendererWindow, SunlightFallsOnTheSideOfAFaceThatIsSeen) {
+    // Grey 0.5 under ambient 0.5 and a sun of 0.5 from straight above: 128 where a face looks up,
+    // 64 where it looks sideways or down.
+    frame({box("Floor", "LitGrey", {0, -3, 10}, {20, 1, 20}), box("Wall", "LitGrey", {0, 3, 20}, {20, 6, 1})});
+    EXPECT_TRUE(near(at(32, 60), {128, 128, 128})) << "the floor's top";
+    EXPECT_TRUE(near(at(32, 20), {64, 64, 64})) << "the wall's face";
+
+    // Inside a two-sided box every face is seen from its back, so it is lit as if it faced the other
+    // way: the floor (its outside looks down) is lit, the ceiling is not.
+    frame({box("Room", "LitGreyTwoSided", {0, 0, 0}, {30, 4, 30})});
+    EXPECT_TRUE(near(at(32, 62), {128, 128, 128})) << "the floor, seen from inside";
+    EXPECT_TRUE(near(at(32, 1), {64, 64, 64})) << "the ceiling, seen from inside";
+}
