@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/GlPrograms.h"
