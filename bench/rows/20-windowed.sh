@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Windowed frames: the game in a real window at 1280x720 with vsync off, as a player's machine draws
+# it. Frames per second of the main menu, and of the flight with the Mesa software renderer limited to
+# 2 threads (what a 2-core machine gets) and to 15; the time from the program's start to its first
+# frame on screen, for the splash and for a flight; the peak resident memory of a flight.
+# Without a display (no DISPLAY) the runs go to a virtual one (Xvfb) that the script starts and stops.
+# Usage: bench/rows/20-windowed.sh BUILD_DIR
+#
+# Frames per second are 1000 / the median frame time of the game's --stats line (frames timed from
+# one frame's start to the next, the buffer swap included), so the first frame, which compiles shaders,
+# does not weigh on it. Each start is timed after one warm-up start has filled Mesa's shader cache, as
+# a player's second start finds it. Peak memory is GNU time's maximum resident set size.
+# BENCH_WINDOW_FRAMES (default 300) sets the length of the frame-rate runs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source bench/lib.sh
+bin="$1/kestrava"
+frames=${BENCH_WINDOW_FRAMES:-300}
+scratch=${BENCH_SCRATCH:-$(mktemp -d)}
+rows=("main menu, frames per second, 2 renderer threads" "flight, frames per second, 2 renderer threads"
+      "flight, frames per second, 15 renderer threads" "splash, start to first frame on screen"
+      "flight, start to first frame on screen" "flight, peak resident memory")
+
+skip_all() {
+  for label in "${rows[@]}"; do bench_skip "$label" "$1"; done
+  exit 0
+}
+bench_has_options "$bin" --stats --vsync --window || skip_all "this build has no --stats, --vsync or --window"
+[ -x /usr/bin/time ] || skip_all "GNU time is missing (scripts/setup installs it)"
+
+# ---------------------------------------------------------------- a display
+xvfb_pid=""
+trap '[ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true' EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  command -v Xvfb > /dev/null || skip_all "no display and no Xvfb (scripts/setup installs it)"
+  for n in $(seq 140 199); do
+    { [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; } && continue
+    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      sleep 0.1
+    done
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      export DISPLAY=":$n"
+      break
+    fi
+    xvfb_pid=""
+  done
+  [ -n "${DISPLAY:-}" ] || skip_all "no display and Xvfb would not start"
+fi
+
+# ---------------------------------------------------------------- one run
+# run THREADS ARG...: one windowed run; its stats line goes to $scratch/stats, its peak memory (kB) to $scratch/mem.
+run() {
+  local threads=$1
+  shift
+  if ! LP_NUM_THREADS=$threads /usr/bin/time -f '%M' -o "$scratch/mem" "$bin" --window 1280x720 --vsync off \
+      --prefs :memory: --seed 7 --quiet --stats "$@" > "$scratch/out" 2> "$scratch/err"; then
+    echo "bench: $bin $* failed:" >&2
+    cat "$scratch/err" >&2
+    return 1
+  fi
+  grep '"medianFrameMs"' "$scratch/out" | tail -n 1 > "$scratch/stats"
+}
+fps() { awk -v m="$(bench_field medianFrameMs "$(cat "$scratch/stats")")" 'BEGIN { printf "%.1f\n", 1000 / m }'; }
+
+if run 2 --scene MainMenu --frames "$frames"; then bench_row "${rows[0]}" "$(fps)" fps higher; else bench_skip "${rows[0]}" "the run failed (see the log)"; fi
+if run 2 --scene GameScene01 --frames "$frames"; then
+  bench_row "${rows[1]}" "$(fps)" fps higher
+  bench_row "${rows[5]}" "$(awk '{ printf "%.0f\n", $1 / 1024 }' "$scratch/mem" | tail -n 1)" MB lower
+else
+  bench_skip "${rows[1]}" "the run failed (see the log)"
+  bench_skip "${rows[5]}" "the run failed (see the log)"
+fi
+if run 15 --scene GameScene01 --frames "$frames"; then bench_row "${rows[2]}" "$(fps)" fps higher; else bench_skip "${rows[2]}" "the run failed (see the log)"; fi
+# Starts: one warm-up, then the timed one.
+for pair in "3:" "4:--scene GameScene01"; do
+  i=${pair%%:*}
+  read -r -a args <<< "${pair#*:}"
+  if run 2 "${args[@]}" --frames 1 && run 2 "${args[@]}" --frames 1; then
+    bench_row "${rows[$i]}" "$(bench_field firstFrameMs "$(cat "$scratch/stats")")" ms lower
+  else
+    bench_skip "${rows[$i]}" "the run failed (see the log)"
+  fi
+done
