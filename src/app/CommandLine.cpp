@@ -70,9 +70,10 @@ bool readTraceEvents(const std::string& text, TraceEvents& out, std::string& err
         else if (kind == "sound") out.sound = true;
         else if (kind == "gui") out.gui = true;
         else if (kind == "sdk") out.sdk = true;
-        else if (kind == "all") out = TraceEvents{true, true, true, true, true};
+        else if (kind == "layout") out.layout = true;
+        else if (kind == "all") out = TraceEvents{true, true, true, true, true, true};
         else {
-            error = "--trace-events: unknown kind '" + kind + "' (contacts, prefs, sound, gui, sdk, all; comma-separated)";
+            error = "--trace-events: unknown kind '" + kind + "' (contacts, prefs, sound, gui, sdk, layout, all; comma-separated)";
             return false;
         }
         if (comma == std::string::npos) break;
@@ -377,7 +378,7 @@ Running
 Scripting and observation (see docs/command-line.md)
   --input FILE            play an input script (JSON Lines) into a headless run
   --trace FILE            write the trace (JSON Lines): a line per frame, plus log and scene-load events
-  --trace-events KINDS    also trace contacts, prefs, sound, gui, sdk (comma-separated, or all)
+  --trace-events KINDS    also trace contacts, prefs, sound, gui, sdk, layout (comma-separated, or all)
   --watch SPEC...         values for every frame line: Player.FighterController.speed, *.Camera.fieldOfView,
                           **.BulletScript.gameObject.id, Time.timeScale, Class::field, #Component, #tag:NAME
   --set SPEC=VALUE...     set a field on matching objects of every scene and copy as they load (VALUE is JSON)

@@ -27,6 +27,7 @@ struct TraceEvents {
     bool sound = false;
     bool gui = false;
     bool sdk = false;
+    bool layout = false;                // what is on the screen, each time it changes
 };
 
 struct RunOptions {

@@ -14,6 +14,7 @@
 #include "engine/mediation/MediationAgent.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/ScreenLayout.h"
 
 namespace kestrava {
 namespace {
@@ -241,8 +242,18 @@ int Runner::stepFrame(float dt) {
     return kExitOk;
 }
 
+// The screen's elements, written as an event of the frame whenever they changed since the last
+// layout written (the first frame always writes one).
+void Runner::writeLayout(long frame) {
+    Json layout = engine::screenLayoutJson(engine::screenLayout(*world_));
+    if (layout == lastLayout_) return;
+    lastLayout_ = layout;
+    trace_.write(Json{{"frame", frame}, {"layout", std::move(layout)}});
+}
+
 void Runner::writeFrameLine(long frame) {
     if (!trace_.active()) return;
+    if (options_.traceEvents.layout) writeLayout(frame);
     Json watch = Json::object();
     for (const WatchPath& w : watches_) watch[w.text()] = w.read(*world_);
     trace_.write(Json{{"frame", frame}, {"time", world_->time().time}, {"scene", world_->sceneName()}, {"watch", std::move(watch)}});

@@ -74,6 +74,7 @@ private:
     void openPrefs();
     void event(engine::Json line);
     void writeFrameLine(long frame);
+    void writeLayout(long frame);
     int fail(int code, const std::string& message);
 
     RunOptions options_;
@@ -91,6 +92,7 @@ private:
     bool finished_ = false;
     long framesRun_ = 0;
     FrameStats stats_;
+    engine::Json lastLayout_;          // the layout last written (--trace-events layout)
 };
 
 }  // namespace kestrava

@@ -84,7 +84,8 @@ TEST(CommandLine, AllTraceEventsAtOnce) {
     std::string error;
     RunOptions o = parse({"--trace-events", "all"}, error);
     ASSERT_EQ(error, "");
-    EXPECT_TRUE(o.traceEvents.contacts && o.traceEvents.prefs && o.traceEvents.sound && o.traceEvents.gui && o.traceEvents.sdk);
+    EXPECT_TRUE(o.traceEvents.contacts && o.traceEvents.prefs && o.traceEvents.sound && o.traceEvents.gui && o.traceEvents.sdk &&
+                o.traceEvents.layout);
 }
 
 struct Refusal {

@@ -141,6 +141,27 @@ TEST(Trace, GuiAndSdkEventsCarryWhatTheirSubsystemsReport) {
     EXPECT_EQ(sdk[1]["sdk"]["event"], "rewardedVideoUnavailable");
 }
 
+// Layout events list what is on the screen on the first frame and again only when it changes.
+TEST(Trace, LayoutEventsComeWhenTheScreenChanges) {
+    kestrava::RunOptions o = fixture("Layout", 6);
+    o.traceEvents.layout = true;
+    o.screenWidth = 960;
+    o.screenHeight = 720;
+    RunResult r = runScript(o, R"({"frame": 3, "set": {"watch": "Canvas/Badge.RectTransform.anchoredPosition", "value": [30, 20]}})" "\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto layouts = r.events("layout");
+    ASSERT_EQ(layouts.size(), 2u);
+    EXPECT_EQ(layouts[0], Json::parse(R"({"frame": 0, "layout": [{"name": "Canvas/Badge", "kind": "image", "rect": [10, 20, 100, 50]}]})"));
+    EXPECT_EQ(layouts[1]["frame"], 3);
+    EXPECT_EQ(layouts[1]["layout"][0]["rect"], Json::parse("[30, 20, 100, 50]"));
+    // Each comes before its frame's line.
+    for (std::size_t i = 0; i + 1 < r.lines.size(); ++i) {
+        if (!r.lines[i].contains("layout")) continue;
+        EXPECT_TRUE(r.lines[i + 1].contains("watch"));
+        EXPECT_EQ(r.lines[i + 1]["frame"], r.lines[i]["frame"]);
+    }
+}
+
 TEST(Trace, OptionalKindsStayOutUnlessAskedFor) {
     kestrava::RunOptions o = fixture("Probe", 3);
     o.prefSets = {{"volume", 7}};
@@ -148,7 +169,7 @@ TEST(Trace, OptionalKindsStayOutUnlessAskedFor) {
                             "{\"frame\": 1, \"send\": {\"object\": \"Speaker\", \"message\": \"play\"}}\n"
                             "{\"frame\": 1, \"spawn\": {\"template\": \"EventMaker\"}}\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* kind : {"pref", "sound", "gui", "sdk", "contact"}) EXPECT_TRUE(r.events(kind).empty()) << kind;
+    for (const char* kind : {"pref", "sound", "gui", "sdk", "contact", "layout"}) EXPECT_TRUE(r.events(kind).empty()) << kind;
 }
 
 // The same options give the same trace; another seed gives another.
@@ -157,7 +178,7 @@ TEST(Trace, SameSeedSameTraceOtherSeedOtherTrace) {
         kestrava::RunOptions o = fixture("Wander", 30);
         o.seed = seed;
         o.watches = {"Walker.transform.position", "Time.time"};
-        o.traceEvents = kestrava::TraceEvents{true, true, true, true, true};
+        o.traceEvents = kestrava::TraceEvents{true, true, true, true, true, true};
         kestrava::Runner runner(o);
         std::ostringstream out, err;
         runner.setStreams(out, err);
@@ -167,7 +188,7 @@ TEST(Trace, SameSeedSameTraceOtherSeedOtherTrace) {
     auto a = trace(7), b = trace(7), c = trace(8);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
-    EXPECT_EQ(a.size(), 31u);
+    EXPECT_EQ(a.size(), 32u) << "the load, the empty screen's layout and 30 frames";
 }
 
 }  // namespace

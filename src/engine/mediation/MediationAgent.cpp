@@ -1,10 +1,20 @@
 #include "engine/mediation/MediationAgent.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Device.h"
 #include "engine/ui/Ui.h"
 
 namespace engine {
+namespace {
+// The placeholder banner's size in canvas units of a 720-unit-high screen; a smart banner is as wide
+// as the screen.
+constexpr float kReferenceHeight = 720;
+constexpr float kBannerHeight = 80;
+constexpr float kFixedBannerWidth = 728;
+}  // namespace
 
 MediationAgent::MediationAgent(World& world) : world_(world) {}
 MediationAgent::~MediationAgent() = default;
@@ -134,10 +144,12 @@ void MediationAgent::loadBanner(BannerSize size, BannerPosition position) {
     call("loadBanner", Json{{"size", size == BannerSize::Smart ? "SMART" : "BANNER"}, {"position", position == BannerPosition::Top ? "TOP" : "BOTTOM"}});
     std::uint64_t load = ++loadCounter_;
     if (initialised_ && loadSucceeds()) {
-        post(loadLatency, "bannerLoaded", [this, load] {
+        post(loadLatency, "bannerLoaded", [this, load, size, position] {
             (void)load;
             bannerLoaded_ = true;
             bannerHidden_ = false;
+            bannerSize_ = size;
+            bannerPosition_ = position;
             refreshDisplay();
             if (onBannerAdLoaded) onBannerAdLoaded(AdInfo{"banner", "stand-in", "DefaultBanner"});
         });
@@ -147,6 +159,17 @@ void MediationAgent::loadBanner(BannerSize size, BannerPosition position) {
             if (onBannerAdLoadFailed) onBannerAdLoadFailed(e);
         }, Json{{"error", e.toString()}});
     }
+}
+
+Rect MediationAgent::bannerRect() const {
+    if (!bannerVisible()) return {};
+    const Device& d = world_.device();
+    float screenW = float(d.screenWidth), screenH = float(d.screenHeight);
+    float scale = screenH / kReferenceHeight;
+    float w = bannerSize_ == BannerSize::Smart ? screenW : std::min(screenW, kFixedBannerWidth * scale);
+    float h = std::min(screenH, kBannerHeight * scale);
+    float y = bannerPosition_ == BannerPosition::Top ? screenH - h : 0;
+    return {(screenW - w) * 0.5f, y, w, h};
 }
 
 void MediationAgent::hideBanner() {
@@ -238,7 +261,7 @@ void MediationAgent::refreshDisplay() {
             t->color = {1, 1, 1, 1};
             return o;
         };
-        GameObject* banner = panel("AdBanner", &root->transform(), {0.5f, 1}, {0.5f, 1}, {0, -40}, {728, 80}, {0.95f, 0.75f, 0.1f, 0.95f});
+        GameObject* banner = panel("AdBanner", &root->transform(), {0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0}, {0.95f, 0.75f, 0.1f, 0.95f});
         label("AdBannerText", &banner->transform(), "ADVERT  -  test banner (mediation stand-in)", 22, {0, 0})
             ->getComponent<Text>()->color = {0.1f, 0.1f, 0.1f, 1};
         banner->addComponent<Button>()->clickListeners.push_back([this] { clickBanner(); });
@@ -251,7 +274,19 @@ void MediationAgent::refreshDisplay() {
         display_ = Ref<GameObject>(root);
     }
     GameObject* root = display_.get();
-    if (Transform* b = root->transform().find("AdBanner")) b->gameObject().setActive(bannerVisible());
+    if (Transform* b = root->transform().find("AdBanner")) {
+        b->gameObject().setActive(bannerVisible());
+        if (auto* rt = b->gameObject().getComponent<RectTransform>()) {
+            // Anchored to the screen's top or bottom edge; a smart banner stretches across it.
+            bool smart = bannerSize_ == BannerSize::Smart, top = bannerPosition_ == BannerPosition::Top;
+            float y = top ? 1.0f : 0.0f;
+            rt->anchorMin = {smart ? 0.0f : 0.5f, y};
+            rt->anchorMax = {smart ? 1.0f : 0.5f, y};
+            rt->pivot = {0.5f, y};
+            rt->anchoredPosition = {0, 0};
+            rt->sizeDelta = {smart ? 0.0f : kFixedBannerWidth, kBannerHeight};
+        }
+    }
     if (Transform* i = root->transform().find("AdInterstitial")) i->gameObject().setActive(interstitialShowing_);
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Ui.h"
 
 namespace engine {
 
@@ -92,6 +93,10 @@ public:
     // --- state, for the placeholder display and tests
     bool initialised() const { return initialised_; }
     bool bannerVisible() const { return bannerLoaded_ && !bannerHidden_; }
+    // Where the banner covers the screen, pixels from the bottom-left; empty while none shows. A smart
+    // banner spans the screen's width; every banner is 80 pixels of a 720-pixel-high screen, scaled
+    // with the height.
+    Rect bannerRect() const;
     bool interstitialShowing() const { return interstitialShowing_; }
     void closeInterstitial();          // the placeholder's close button
     void clickBanner();                // a player tapping the placeholder banner
@@ -120,6 +125,8 @@ private:
     bool interstitialShowing_ = false;
     bool bannerLoaded_ = false;
     bool bannerHidden_ = false;
+    BannerSize bannerSize_ = BannerSize::Smart;
+    BannerPosition bannerPosition_ = BannerPosition::Top;
     bool rewardedAvailable_ = false;
     bool rewardedShowing_ = false;
     Ref<GameObject> display_;

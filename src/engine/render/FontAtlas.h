@@ -10,6 +10,10 @@
 
 namespace engine {
 
+// The game's faces, regular and bold: the renderer draws with them and the layout report measures with them.
+inline constexpr const char* kFontRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kFontBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
 struct GlyphQuad {
     float x0, y0, x1, y1;   // position in em units, y up, relative to the layout origin
     float u0, v0, u1, v1;   // atlas coordinates, v down from the atlas's first row

@@ -75,8 +75,6 @@ const Material& defaultMaterial() {
 
 bool isBlended(const Material& mat, const Vec4& tint) { return mat.transparent || mat.additive || mat.color.w * tint.w < 1.0f; }
 
-constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kFontEmPixels = 64;
 
 // Depth clears take the stencil (unused) along: a depth-only clear of a combined depth-stencil buffer
@@ -238,7 +236,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     glBindVertexArray(0);
 
     // Texts need the atlases; without the fonts the game still runs, only its texts are missing.
-    const char* paths[2] = {kFontRegular, kFontBold};
+    const char* paths[2] = {kFontRegularPath, kFontBoldPath};
     for (int i = 0; i < 2; ++i) {
         Impl::Font& f = g.fonts[i];
         std::string why;

@@ -22,9 +22,16 @@ World& RecordingGuiBackend::world() const { return world_ ? *world_ : World::cur
 void RecordingGuiBackend::begin(World& w) {
     world_ = &w;
     views_.clear();
+    drawn_.clear();
+    viewSerial_ = 0;
+    drag_.seen = false;
 }
 
-void RecordingGuiBackend::end(World&) { views_.clear(); }
+void RecordingGuiBackend::end(World&) {
+    views_.clear();
+    // A screen that no longer draws the dragged view ends the drag.
+    if (drag_.active && !drag_.seen) drag_.active = false;
+}
 
 void RecordingGuiBackend::report(Json element) const {
     World& w = world();
@@ -43,37 +50,81 @@ Rect RecordingGuiBackend::visibleArea() const {
     return {0, 0, float(d.screenWidth), float(d.screenHeight)};
 }
 
-Vec2 RecordingGuiBackend::mouse() const {
+// A touch screen also reports its fingers as a mouse; while a finger is down the finger counts.
+RecordingGuiBackend::Pointer RecordingGuiBackend::pointer() const {
     World& w = world();
-    Vec2 m = w.input().mousePosition();
-    return {m.x, float(w.device().screenHeight) - m.y};
+    const Input& in = w.input();
+    const float height = float(w.device().screenHeight);
+    Pointer p;
+    if (in.touchCount() > 0) {
+        const Touch& t = in.touches().front();
+        p.present = true;
+        p.pressed = t.phase == TouchPhase::Began;
+        p.held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        p.position = {t.position.x, height - t.position.y};
+        return p;
+    }
+    Vec2 m = in.mousePosition();
+    p.present = true;
+    p.pressed = in.getMouseButtonDown(0);
+    p.held = in.getMouseButton(0);
+    p.position = {m.x, height - m.y};
+    return p;
 }
+
+Vec2 RecordingGuiBackend::mouse() const { return pointer().position; }
 
 bool RecordingGuiBackend::mouseOver(const Rect& screenRect) const {
     Vec2 m = mouse();
     return screenRect.contains(m) && visibleArea().contains(m);
 }
 
+void RecordingGuiBackend::remember(const std::string& kind, const std::string& name, const Rect& r) {
+    Rect shown = intersect(toScreen(r), visibleArea());
+    if (shown.width > 0 && shown.height > 0) drawn_.push_back(Drawn{kind, name, shown});
+}
+
 void RecordingGuiBackend::drawTexture(const Rect& r, Texture* texture, ScaleMode, bool) {
     report(Json{{"kind", "texture"}, {"rect", rectJson(r)}, {"texture", texture ? Json(texture->name) : Json()}});
+    remember("texture", texture ? texture->name : "", r);
 }
 
 bool RecordingGuiBackend::button(const Rect& r, const std::string& text) {
     report(Json{{"kind", "button"}, {"rect", rectJson(r)}, {"text", text}});
-    return world().input().getMouseButtonDown(0) && mouseOver(toScreen(r));
+    remember("button", text, r);
+    return pointer().pressed && mouseOver(toScreen(r));
 }
 
 void RecordingGuiBackend::label(const Rect& r, const std::string& text) {
     report(Json{{"kind", "label"}, {"rect", rectJson(r)}, {"text", text}});
+    remember("label", text, r);
 }
 
 Vec2 RecordingGuiBackend::beginScrollView(const Rect& position, Vec2 scroll, const Rect& content) {
     Vec2 most{std::max(0.0f, content.width - position.width), std::max(0.0f, content.height - position.height)};
     Vec2 kept{std::clamp(scroll.x, 0.0f, most.x), std::clamp(scroll.y, 0.0f, most.y)};
-    report(Json{{"kind", "scrollView"}, {"rect", rectJson(position)}, {"content", rectJson(content)},
-                {"scroll", Json::array({kept.x, kept.y})}});
     Rect screen = toScreen(position);
     Rect visible = intersect(screen, visibleArea());
+
+    // Dragging the content: it follows the pointer, so pulling up shows the rows below.
+    const int serial = viewSerial_++;
+    Pointer p = pointer();
+    if (drag_.active && drag_.view == serial) {
+        drag_.seen = true;
+        if (p.held) {
+            Vec2 moved = p.position - drag_.last;
+            kept = {std::clamp(kept.x - moved.x, 0.0f, most.x), std::clamp(kept.y - moved.y, 0.0f, most.y)};
+            drag_.last = p.position;
+        } else {
+            drag_.active = false;
+        }
+    } else if (!drag_.active && p.pressed && visible.contains(p.position)) {
+        drag_ = Drag{true, serial, p.position, true};
+    }
+
+    report(Json{{"kind", "scrollView"}, {"rect", rectJson(position)}, {"content", rectJson(content)},
+                {"scroll", Json::array({kept.x, kept.y})}});
+    if (visible.width > 0 && visible.height > 0) drawn_.push_back(Drawn{"scrollView", "", visible});
     views_.push_back(View{screen, kept, visible});
     return kept;
 }

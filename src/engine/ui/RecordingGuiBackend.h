@@ -4,8 +4,14 @@
 // Each report is {"kind": "label" | "button" | "texture" | "scrollView", "rect": [x, y, w, h], ...}
 // with "text" (label, button), "texture" (its name, or null), "content" and "scroll" (scroll view).
 // Rects are reported as the game gave them (inside a scroll view: relative to its content).
+//
+// The GUI's pointer is the first finger on the screen, else the mouse: a button is pressed in the
+// frame that pointer goes down over it, and a press inside a scroll view's visible area that is then
+// dragged scrolls the view with it (the wheel also scrolls, in a window), as a finger scrolls a list
+// on a phone.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Json.h"
@@ -29,13 +35,30 @@ public:
     Rect toScreen(const Rect& r) const;
     // The part of the screen that shows at this point of the pass (inside every open scroll view).
     Rect visibleArea() const;
-    // The mouse, in pixels from the top-left.
+    // The GUI's pointer (the first touch, else the mouse), in pixels from the top-left.
     Vec2 mouse() const;
     bool mouseOver(const Rect& screenRect) const;
+
+    // What the last GUI pass drew, each element's visible part on the screen (pixels from the
+    // top-left, cut by the scroll views around it; elements scrolled out of sight are left out).
+    struct Drawn {
+        std::string kind;             // "label", "button", "texture", "scrollView"
+        std::string name;             // its text, or the texture's name
+        Rect screen;
+    };
+    const std::vector<Drawn>& drawn() const { return drawn_; }
 
 protected:
     World& world() const;
     void report(Json element) const;
+    void remember(const std::string& kind, const std::string& name, const Rect& r);
+    struct Pointer {
+        bool present = false;         // a finger is down, or there is a mouse
+        bool pressed = false;         // went down in this frame
+        bool held = false;
+        Vec2 position{0, 0};          // pixels from the top-left
+    };
+    Pointer pointer() const;
     struct View {
         Rect screen;                  // the scroll view's visible area on the screen
         Vec2 scroll{0, 0};
@@ -44,6 +67,18 @@ protected:
     std::vector<View> views_;
     const GuiSkin* skin_ = nullptr;
     World* world_ = nullptr;          // set by begin; until then the current world
+    std::vector<Drawn> drawn_;
+
+    // A drag that scrolls a view: the view is known by its place in the pass (the n-th scroll view
+    // begun), which an immediate-mode GUI keeps from frame to frame.
+    struct Drag {
+        bool active = false;
+        int view = -1;
+        Vec2 last{0, 0};
+        bool seen = false;            // the view was drawn in this pass
+    };
+    Drag drag_;
+    int viewSerial_ = 0;
 };
 
 Json rectJson(const Rect& r);

@@ -9,6 +9,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -34,6 +35,12 @@ const Canvas* rootCanvasOf(const GameObject& o) {
     return root;
 }
 
+// The area of the canvas an element belongs to (the screen for an element outside any canvas).
+Rect canvasAreaOf(const RectTransform& r) {
+    const Canvas* c = r.canvas();
+    return c ? c->area() : screenOf(r);
+}
+
 // The rectangle an element lays out in.
 Rect parentRectOf(const RectTransform& r) {
     for (const Transform* p = r.transform().parent(); p; p = p->parent()) {
@@ -41,7 +48,7 @@ Rect parentRectOf(const RectTransform& r) {
         if (const RectTransform* pr = g.getComponent<RectTransform>()) return pr->screenRect();
         if (g.getComponent<Canvas>()) break;
     }
-    return screenOf(r);
+    return canvasAreaOf(r);
 }
 
 float scaleOf(const RectTransform& r) {
@@ -72,6 +79,13 @@ float Canvas::scaleFactor() const {
     return c.referenceHeight > 0 && height > 0 ? float(height) / c.referenceHeight : 1.0f;
 }
 
+Rect Canvas::area() const {
+    const Canvas* root = rootCanvasOf(gameObject());
+    const Canvas& c = root ? *root : *this;
+    if (c.safeArea) return gameObject().world().ui().safeArea();
+    return screenOf(c);
+}
+
 Canvas* RectTransform::canvas() const {
     for (const Transform* t = &transform(); t; t = t->parent())
         if (Canvas* c = t->gameObject().getComponent<Canvas>()) return c;
@@ -79,7 +93,7 @@ Canvas* RectTransform::canvas() const {
 }
 
 Rect RectTransform::screenRect() const {
-    if (isRootCanvasObject(*this)) return screenOf(*this);
+    if (isRootCanvasObject(*this)) return canvasAreaOf(*this);
     Rect parent = parentRectOf(*this);
     float s = scaleOf(*this);
     float width = (anchorMax.x - anchorMin.x) * parent.width + sizeDelta.x * s;

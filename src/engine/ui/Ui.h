@@ -3,8 +3,9 @@
 // Rectangles are in pixels from the bottom-left corner. A canvas scales its content with the screen
 // height against its reference height.
 //
-// Layout (RectTransform): the parent rectangle is the screen for a canvas's own object and for an
-// element with no element above it, else the nearest element above. The anchors pick a box inside
+// Layout (RectTransform): the parent rectangle is the canvas's area (the screen, or with safeArea the
+// part of it a banner leaves free) for a canvas's own object and for an element with no element above
+// it, else the nearest element above. The anchors pick a box inside
 // it (fractions 0..1 of the parent); the element's size is that box plus sizeDelta, and its pivot
 // lies anchoredPosition away from the point of the box the pivot fractions name. anchoredPosition and
 // sizeDelta are canvas units: times Canvas::scaleFactor() they are pixels. An element's place comes
@@ -38,7 +39,9 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;           // higher draws (and takes pointers) above lower
     float referenceHeight = 720;    // content is laid out for this screen height and scaled to fit
+    bool safeArea = false;          // lay out within the screen's safe area (clear of a banner); the scale stays
     float scaleFactor() const;      // screen height / referenceHeight (a nested canvas takes its root's)
+    Rect area() const;              // the rectangle its top elements lay out in, pixels from the bottom-left
 };
 
 class RectTransform : public Component {
@@ -152,7 +155,7 @@ struct FieldCodec<EventTrigger::Entry> {
 };
 
 KESTRAVA_ENUM(EventTriggerType, PointerDown, PointerUp, Drag, PointerClick, PointerEnter, PointerExit)
-KESTRAVA_COMPONENT(Canvas, fields(sortingOrder, referenceHeight))
+KESTRAVA_COMPONENT(Canvas, fields(sortingOrder, referenceHeight, safeArea))
 KESTRAVA_COMPONENT(RectTransform, fields(anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta))   // and rect, position (Ui.cpp)
 KESTRAVA_COMPONENT(Text, fields(text, fontSize, color, alignment, bold, raycastTarget))
 KESTRAVA_COMPONENT(Image, fields(color, texture, raycastTarget))

@@ -8,6 +8,8 @@
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/mediation/MediationAgent.h"
+#include "engine/platform/Device.h"
 
 namespace engine {
 namespace {
@@ -98,6 +100,22 @@ GameObject* UiSystem::handlerFor(GameObject* hit) {
 }
 
 bool UiSystem::pointerOverUi(int pointerId) const { return presses_.count(pointerId) > 0; }
+
+Rect UiSystem::safeArea() const {
+    const Device& d = world_.device();
+    Rect area{0, 0, float(d.screenWidth), float(d.screenHeight)};
+    Rect banner = world_.mediation().bannerRect();
+    if (banner.width <= 0 || banner.height <= 0) return area;
+    // A banner takes a strip across the top or the bottom: what is left beside it is too narrow to use.
+    if (banner.y + banner.height * 0.5f >= area.height * 0.5f) {
+        area.height = std::clamp(banner.y, 0.0f, area.height);
+    } else {
+        float top = std::clamp(banner.y + banner.height, 0.0f, area.height);
+        area.height -= top;
+        area.y = top;
+    }
+    return area;
+}
 
 // ---------------------------------------------------------------- pointer events
 

@@ -32,6 +32,9 @@ public:
     std::vector<Canvas*> canvases() const;
     // True while a pointer press started on a UI element (game code may ignore such presses).
     bool pointerOverUi(int pointerId) const;
+    // The part of the screen the game's own HUD and menus may use, pixels from the bottom-left: the
+    // whole screen, less the strip of an advert banner while one shows.
+    Rect safeArea() const;
 
     // The object that takes pointer events for a hit element: itself or its nearest ancestor with
     // an enabled pointer handler; null when there is none.

@@ -84,6 +84,76 @@ TEST(Gui, ButtonsAnswerAClickInsideThemCountedFromTheTopLeft) {
     }
 }
 
+TEST(Gui, AFingerPressesButtonsAndDragsAScrollViewAsTheMouseDoes) {
+    // Pointer steps by the mouse or by finger 0, at points given from the top-left.
+    struct Pointer {
+        bool touch;
+        std::function<void(Input&)> down(Vec2 p) const {
+            Vec2 at{p.x, 720 - p.y};
+            bool t = touch;
+            return [=](Input& in) {
+                if (t) in.beginTouch(0, at);
+                else { in.setMousePosition(at); in.setMouseButton(0, true); }
+            };
+        }
+        std::function<void(Input&)> move(Vec2 p) const {
+            Vec2 at{p.x, 720 - p.y};
+            bool t = touch;
+            return [=](Input& in) {
+                if (t) in.moveTouch(0, at);
+                else in.setMousePosition(at);
+            };
+        }
+        std::function<void(Input&)> up(Vec2 p) const {
+            Vec2 at{p.x, 720 - p.y};
+            bool t = touch;
+            return [=](Input& in) {
+                if (t) in.endTouch(0, at);
+                else { in.setMousePosition(at); in.setMouseButton(0, false); }
+            };
+        }
+    };
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "a finger" : "the mouse");
+        const Pointer p{touch};
+        GuiStage stage;
+        stage.probe->draw = [](GuiProbe& g) {
+            g.button({15, 600, 120, 60}, "Back");
+            g.scroll = Gui::beginScrollView({100, 100, 400, 150}, g.scroll, {0, 0, 350, 500});
+            Gui::label({0, 0, 300, 30}, "row");
+            Gui::endScrollView();
+        };
+
+        stage.frame(p.down({75, 630}));
+        EXPECT_EQ(stage.probe->pressed, std::vector<std::string>{"Back"});
+        stage.frame(p.up({75, 630}));
+        stage.frame();
+
+        // Pulled up 80 pixels in two steps: the rows below come into view.
+        stage.frame(p.down({200, 200}));
+        stage.frame(p.move({200, 170}));
+        EXPECT_EQ(stage.probe->scroll, Vec2(0, 30));
+        stage.frame(p.move({205, 120}));
+        EXPECT_EQ(stage.probe->scroll, Vec2(0, 80));
+        stage.frame(p.move({205, 400}));
+        EXPECT_EQ(stage.probe->scroll, Vec2(0, 0)) << "held at the top";
+        stage.frame(p.move({205, -900}));
+        EXPECT_EQ(stage.probe->scroll, Vec2(0, 350)) << "and at the bottom of the content";
+        stage.frame(p.up({205, -900}));
+        stage.frame();
+        if (!touch) {
+            stage.frame(p.move({205, 200}));
+            EXPECT_EQ(stage.probe->scroll, Vec2(0, 350)) << "released: moving the mouse no longer scrolls";
+        }
+
+        // A press outside the view does not drag it.
+        stage.frame(p.down({600, 400}));
+        stage.frame(p.move({600, 600}));
+        EXPECT_EQ(stage.probe->scroll, Vec2(0, 350));
+        stage.frame(p.up({600, 600}));
+    }
+}
+
 TEST(Gui, EveryElementDrawnIsReportedInOrder) {
     GuiStage stage;
     engine::Texture background;
