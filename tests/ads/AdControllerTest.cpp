@@ -78,8 +78,6 @@ public:
     int listener = 0;
 };
 
-}  // namespace
-
 TEST(AdBrightwave, FramedLinesHaveFortyTwoEqualsTheTextAndTwentySix) {
     EXPECT_EQ(AdBrightwave::framed("AdBrightwave"), std::string(42, '=') + "AdBrightwave" + std::string(26, '='));
     EXPECT_EQ(AdBrightwave::framed(""), std::string(68, '='));
@@ -346,3 +344,5 @@ TEST(AdBrightwave, ApplicationPauseIsForwardedToTheSdk) {
     rig.world.setApplicationPaused(false);
     EXPECT_EQ(rig.count("call:onApplicationPause"), 2);
 }
+
+}  // namespace

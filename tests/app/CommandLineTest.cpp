@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestComponents.h"
+#include "TestNames.h"
 #include "app/CommandLine.h"
 
 using kestrava::RunOptions;
@@ -135,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--input", "steps.jsonl"}, "add --headless"},
         Refusal{{"--headless", "--screenshot", "a.png"}, "--screenshot needs a window"},
         Refusal{{"--screenshot-frame", "3"}, "goes with --screenshot"},
-        Refusal{{"--screenshot", "a.png", "--screenshot-frame", "10", "--frames", "10"}, "past the last frame"}));
+        Refusal{{"--screenshot", "a.png", "--screenshot-frame", "10", "--frames", "10"}, "past the last frame"}),
+    testnames::by([](const Refusal& c) { std::string all; for (const auto& a : c.args) all += a + " "; return testnames::spelled(all); }));
 
 TEST(CommandLine, ChecksWhatTheOptionsNameOnDisk) {
     RunOptions o;

@@ -3,6 +3,7 @@
 
 #include "AppTestComponents.h"
 #include "RunnerTestSupport.h"
+#include "TestNames.h"
 #include "app/InputScript.h"
 
 using engine::Json;
@@ -271,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"{\"frame\": 1, \"set\": {\"watch\": \"#AppProbe\", \"value\": 1}}", "a count and cannot be set"},
         BadLine{"{\"frame\": 1, \"set\": {\"watch\": \"Probe.AppProbe.speed\"}}", "\"value\": VALUE"},
         BadLine{"{\"frame\": 1, \"spawn\": {\"position\": [0, 0, 0]}}", "names its \"template\""},
-        BadLine{"{\"frame\": 1, \"spawn\": {\"template\": \"ProbeCopy\", \"position\": [0, 0]}}", "\"position\" is [x, y, z]"}));
+        BadLine{"{\"frame\": 1, \"spawn\": {\"template\": \"ProbeCopy\", \"position\": [0, 0]}}", "\"position\" is [x, y, z]"}),
+    testnames::by([](const BadLine& c) { return testnames::spelled(c.text); }));
 
 }  // namespace

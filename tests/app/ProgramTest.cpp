@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "RunnerTestSupport.h"
+#include "TestNames.h"
 
 using engine::Json;
 using namespace runner_test;
-namespace fs = std::filesystem;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::vector<std::string> headless(const std::string& scene, const std::string& frames, const TempDir& dir) {
     return {"--headless", "--data", fixtureData(), "--scene", scene, "--frames", frames, "--prefs", dir.file("prefs.db")};
@@ -103,7 +105,8 @@ TEST_P(ProgramBadData, ExitsThreeNamingTheFileAndThePlace) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ProgramBadData,
                          ::testing::Values(BadData{"BadField", {"scenes/BadField.json", "fieldOfVeiw", "Main Camera", "unknown field"}},
-                                           BadData{"Truncated", {"scenes/Truncated.json", "line 4", "not valid JSON"}}));
+                                           BadData{"Truncated", {"scenes/Truncated.json", "line 4", "not valid JSON"}}),
+    testnames::by([](const BadData& c) { return std::string(c.scene); }));
 
 TEST(Program, TheSameRunGivesTheSameTraceByteForByte) {
     TempDir dir;

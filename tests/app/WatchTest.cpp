@@ -3,6 +3,7 @@
 
 #include "AppTestComponents.h"
 #include "RunnerTestSupport.h"
+#include "TestNames.h"
 #include "app/Watch.h"
 
 using engine::Json;
@@ -151,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPath{"Probe..name", "empty step"},
                       BadPath{"Probe.", "nothing after"},
                       BadPath{"Probe.AppProbe.values[a]", "[N]"},
-                      BadPath{"Probe.AppProbe[0]", "follows a list"}));
+                      BadPath{"Probe.AppProbe[0]", "follows a list"}),
+    testnames::by([](const BadPath& c) { return testnames::spelled(c.watchText); }));
 
 // Writing: fields, transforms, flags, the clock and statics, with the reason when it cannot.
 TEST(Watch, WritesWhatItNamesAndRefusesWhatItCannot) {

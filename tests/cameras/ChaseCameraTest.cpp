@@ -13,9 +13,10 @@
 using engine::GameObject;
 using engine::Quat;
 using engine::Vec3;
-namespace math = engine::math;
 
 namespace {
+
+namespace math = engine::math;
 
 constexpr float kDt = 1.0f / 60;
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "cameras/DummyFollow.h"
 #include "engine/core/World.h"
 
 using engine::Vec3;
 using engine::World;
+
+namespace {
 
 struct PivotCase {
     bool keepStartOffset;
@@ -43,7 +46,8 @@ TEST_P(CockpitCamera, SitsOnThePivot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, CockpitCamera, ::testing::Values(
-    PivotCase{false, true}, PivotCase{true, true}, PivotCase{false, false}, PivotCase{true, false}));
+    PivotCase{false, true}, PivotCase{true, true}, PivotCase{false, false}, PivotCase{true, false}),
+    testnames::by([](const PivotCase& c) { return testnames::join(c.keepStartOffset ? "keepsStartOffset" : "onThePivot", c.followRotation ? "turnsWithIt" : "keepsItsRotation"); }));
 
 TEST(DummyFollow, WithoutAPivotNothingMoves) {
     World world;
@@ -53,3 +57,5 @@ TEST(DummyFollow, WithoutAPivotNothingMoves) {
     world.step(0.1f);
     EXPECT_EQ(camera->transform().position(), Vec3(4, 5, 6));
 }
+
+}  // namespace

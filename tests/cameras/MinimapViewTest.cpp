@@ -12,9 +12,10 @@
 using engine::Camera;
 using engine::GameObject;
 using engine::Vec3;
-namespace math = engine::math;
 
 namespace {
+
+namespace math = engine::math;
 
 struct MapRig {
     world_test::TestWorld w;

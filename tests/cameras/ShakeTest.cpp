@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "TestNames.h"
 #include "cameras/Shake.h"
 #include "cameras/SmoothFollow3D.h"
 #include "engine/core/World.h"
@@ -55,8 +56,6 @@ struct ShakeRig {
 
 const Vec3 kHome{10, 20, 30};
 const Vec3 kAmplitude{0.3f, 0.2f, 0.1f};
-
-}  // namespace
 
 TEST(Shake, RegistersItselfAtCreation) {
     ShakeRig rig;
@@ -182,4 +181,7 @@ TEST_P(ShakeKey, KStartsAShakeOnlyInDevelopmentBuilds) {
     EXPECT_EQ(rig.motion->enabled(), !c.shakes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, ShakeKey, ::testing::Values(TriggerCase{true, true}, TriggerCase{false, false}));
+INSTANTIATE_TEST_SUITE_P(Cameras, ShakeKey, ::testing::Values(TriggerCase{true, true}, TriggerCase{false, false}),
+    testnames::by([](const TriggerCase& c) { return std::string(c.developmentBuild ? "developmentBuild" : "releaseBuild"); }));
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "TestNames.h"
 #include "cameras/SmoothFollow3D.h"
 #include "engine/core/World.h"
 
@@ -42,8 +43,6 @@ struct FollowRig {
 };
 
 float signedDelta(float from, float to) { return engine::math::deltaAngle(from, to); }
-
-}  // namespace
 
 struct HeadingCase {
     const char* name;
@@ -101,7 +100,8 @@ TEST_P(FollowHeight, TheHeightLagsTheTargetByTheDamping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, FollowHeight, ::testing::Values(
-    HeightCase{2, 0.1f, 25 + 10 * 0.2f}, HeightCase{2, 0.5f, 35}, HeightCase{2, 2.0f, 35}, HeightCase{0, 0.5f, 25}));
+    HeightCase{2, 0.1f, 25 + 10 * 0.2f}, HeightCase{2, 0.5f, 35}, HeightCase{2, 2.0f, 35}, HeightCase{0, 0.5f, 25}),
+    testnames::by([](const HeightCase& c) { return testnames::join("damping", c.heightDamping, "dt", c.dt); }));
 
 TEST(SmoothFollow3D, HeightDampingZeroNeverChangesTheHeight) {
     FollowRig rig(0, 0);
@@ -125,3 +125,5 @@ TEST(SmoothFollow3D, WithoutATargetOrWhileDisabledTheCameraStaysPut) {
     rig.world.step(0.1f);
     EXPECT_EQ(rig.camera->transform().position(), at);
 }
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestWorld.h"
+#include "TestNames.h"
 #include "combat/BulletScript.h"
 #include "combat/EnemyBullet.h"
 
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Combat, PlayerBulletContacts, ::testing::Values(
     BulletContact{"enemy", false, 1},
     BulletContact{"scenery", false, 1},
     BulletContact{"Untagged", false, 1},
-    BulletContact{"EnemyBullet", false, 1}));
+    BulletContact{"EnemyBullet", false, 1}),
+    testnames::by([](const BulletContact& c) { return testnames::join("hits", c.otherTag); }));
 
 TEST(BulletScript, ImpactLeftWhereTheBulletStruck) {
     CombatWorld w;
@@ -159,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Combat, EnemyBulletContacts, ::testing::Values(
     BulletContact{"EnemyBullet", true, 0},
     BulletContact{"Player", false, 0},
     BulletContact{"scenery", false, 0},
-    BulletContact{"PlayerBullet", false, 0}));
+    BulletContact{"PlayerBullet", false, 0}),
+    testnames::by([](const BulletContact& c) { return testnames::join("hits", c.otherTag); }));
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and real contacts through the layer table do what the damage rules say.
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "combat/BulletScript.h"
 #include "combat/EnemyBullet.h"
 #include "combat/HealthScript.h"
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Data, EnemyTemplates, ::testing::Values(
     EnemyCase{"Enemy_F117", EnemyType::F117, true, false},
     EnemyCase{"Enemy_F17", EnemyType::F17, true, true},
     EnemyCase{"Enemy_S37", EnemyType::S37, true, true},
-    EnemyCase{"CommunicationTower", EnemyType::communicationTower, false, true}));
+    EnemyCase{"CommunicationTower", EnemyType::communicationTower, false, true}),
+    testnames::by([](const EnemyCase& c) { return std::string(c.tpl); }));
 
 struct ProjectileCase {
     const char* tpl;
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Data, ProjectileTemplates, ::testing::Values(
     ProjectileCase{"PlayerBullet", "PlayerBullet", "PlayerProjectile"},
     ProjectileCase{"PlayerMissile", "seeker", "PlayerProjectile"},
     ProjectileCase{"EnemyBullet", "EnemyBullet", "EnemyProjectile"},
-    ProjectileCase{"EnemyMissile", "seekForPlayer", "EnemyProjectile"}));
+    ProjectileCase{"EnemyMissile", "seekForPlayer", "EnemyProjectile"}),
+    testnames::by([](const ProjectileCase& c) { return std::string(c.tpl); }));
 
 TEST(CombatData, MissilesKnowTheirSide) {
     engine::World world;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestWorld.h"
+#include "TestNames.h"
 #include "cameras/Shake.h"
 #include "combat/HealthScript.h"
 #include "combat/SceneCollider.h"
 #include "combat/Seeker.h"
+#include "engine/core/Registry.h"
 #include "opponents/SpawnPointController.h"
 #include "progress/ScoreController.h"
 
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Combat, DamageTable, ::testing::Values(
     // neither: no damage at all
     DamageCase{"Untagged", 100, "PlayerBullet", 100, 0, 0, 0},
     DamageCase{"Untagged", 100, "seeker", 100, 0, 0, 0},
-    DamageCase{"Untagged", 100, "EnemyBullet", 100, 0, 0, 0}));
+    DamageCase{"Untagged", 100, "EnemyBullet", 100, 0, 0, 0}),
+    testnames::by([](const DamageCase& c) { return testnames::join(c.ownTag, c.health, "hitBy", c.otherTag); }));
 
 TEST(HealthScript, MissileHitOnThePlayerExplodesWithoutRotation) {
     CombatWorld w;
@@ -175,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Combat, KillBooking, ::testing::Values(
     KillCase{EnemyType::F117, "f117Count", 20},
     KillCase{EnemyType::F17, "f17Count", 15},
     KillCase{EnemyType::S37, "s37Count", 10},
-    KillCase{EnemyType::communicationTower, nullptr, 0}));
+    KillCase{EnemyType::communicationTower, nullptr, 0}),
+    testnames::by([](const KillCase& c) { for (const auto& [name, value] : engine::enumInfoOf<EnemyType>().values) if (value == static_cast<int>(c.type)) return name; return std::string("unnamed"); }));
 
 TEST(HealthScript, KillsInOneFrameAddUpAndLiftTheBestOnlyAboveIt) {
     CombatWorld w;

@@ -9,9 +9,10 @@ using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::KeyCode;
 using engine::Vec3;
-namespace math = engine::math;
 
 namespace {
+
+namespace math = engine::math;
 
 // The player's jet with its weapons wired as the flight scene wires them, flying nowhere (no turn
 // rates, no forward motion), so only the weapons step acts.

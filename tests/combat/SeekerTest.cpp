@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CombatTestWorld.h"
+#include "TestNames.h"
 #include "combat/ReticleController.h"
 #include "combat/Seeker.h"
 
@@ -11,9 +12,10 @@ using engine::GameObject;
 using engine::Quat;
 using engine::Ref;
 using engine::Vec3;
-namespace math = engine::math;
 
 namespace {
+
+namespace math = engine::math;
 
 Vec3 bearing(float yawDegrees, float distance) {
     return Vec3{std::sin(yawDegrees * math::kDeg2Rad), 0, std::cos(yawDegrees * math::kDeg2Rad)} * distance;
@@ -147,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Combat, YawRule, ::testing::Values(
     YawCase{20, 291, true},        // 89 degrees left, across north
     YawCase{20, 289, false},       // 91
     YawCase{300, 220, true},
-    YawCase{0, 80, true}));
+    YawCase{0, 80, true}),
+    testnames::by([](const YawCase& c) { return testnames::join("launched", c.launchYaw, "now", c.nowYaw); }));
 
 TEST(Seeker, LockOnceLostNeverComesBack) {
     CombatWorld w;
@@ -227,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Combat, MissileContacts, ::testing::Values(
     MissileContact{"RedDart", "scenery", false, 1},
     MissileContact{"RedDart", "Player", false, 0},
     MissileContact{"RedDart", "enemy", true, 0},
-    MissileContact{"RedDart", "EnemyBullet", true, 0}));
+    MissileContact{"RedDart", "EnemyBullet", true, 0}),
+    testnames::by([](const MissileContact& c) { return testnames::join(c.tpl, "hits", c.otherTag); }));
 
 TEST(Seeker, LivesItsWholeSecondsOfLifetime) {
     CombatWorld w;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatTestWorld.h"
+#include "TestNames.h"
 #include "combat/HealthScript.h"
 #include "combat/RangeController.h"
 #include "combat/Reticle.h"
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Combat, LockDrops, ::testing::Values(
     DropCase{"leaves the range", [](LockRig&, EnemyPlaneAI* ai) { ai->isOutOfRange(); }, false},
     DropCase{"leaves the view", [](LockRig&, EnemyPlaneAI* ai) { ai->transform().setPosition({0, 0, -60}); }, true},
     DropCase{"missiles run out", [](LockRig& r, EnemyPlaneAI*) { r.player->missileCount = 0; }, true},
-    DropCase{"no player", [](LockRig& r, EnemyPlaneAI*) { PlayerPlaneControl::_instance.reset(); (void)r; }, true}));
+    DropCase{"no player", [](LockRig& r, EnemyPlaneAI*) { PlayerPlaneControl::_instance.reset(); (void)r; }, true}),
+    testnames::by([](const DropCase& c) { return std::string(c.what); }));
 
 TEST(ReticleController, ReacquiresWithAFreshDelayWhenBackInView) {
     LockRig rig;

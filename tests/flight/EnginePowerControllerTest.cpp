@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Json.h"
 #include "engine/core/World.h"
@@ -69,8 +70,6 @@ struct ThrottleRig {
     void step(int frames) { for (int i = 0; i < frames; ++i) world.step(1.0f / 60); }
 };
 
-}  // namespace
-
 struct LevelCase {
     int level;           // index into kLevels
     float multiplier;
@@ -95,7 +94,8 @@ TEST_P(ThrottleLevel, SetsTheTargetPitchAndLitColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Throttle, ThrottleLevel, ::testing::Values(
-    LevelCase{0, 9, 1.0f}, LevelCase{1, 8, 0.8f}, LevelCase{2, 7, 0.6f}, LevelCase{3, 5, 0.4f}, LevelCase{4, 3, 0.2f}));
+    LevelCase{0, 9, 1.0f}, LevelCase{1, 8, 0.8f}, LevelCase{2, 7, 0.6f}, LevelCase{3, 5, 0.4f}, LevelCase{4, 3, 0.2f}),
+    testnames::by([](const LevelCase& c) { return testnames::join("level", c.level); }));
 
 // 3.0 to full throttle with factor 1: 60 steps of 0.1, one every 0.15 s, about 9 s.
 TEST(EnginePowerController, RampsByATenthEveryFifteenHundredthsUntilTheTarget) {
@@ -215,3 +215,5 @@ TEST(EnginePowerController, OnADesktopAMouseClickCounts) {
     rig.step(1);
     EXPECT_FLOAT_EQ(rig.throttle->newSpeed, 7.0f);
 }
+
+}  // namespace

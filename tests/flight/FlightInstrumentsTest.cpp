@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/TextMesh.h"
@@ -12,6 +13,8 @@
 
 using engine::Vec3;
 using engine::World;
+
+namespace {
 
 struct AltitudeCase {
     float height;
@@ -45,7 +48,8 @@ TEST_P(Altimeter, TheTapeFollowsTheHeight) {
 
 INSTANTIATE_TEST_SUITE_P(Instruments, Altimeter, ::testing::Values(
     AltitudeCase{0, 4}, AltitudeCase{100, 4 - 8.7f}, AltitudeCase{50, 4 - 4.35f}, AltitudeCase{250, 4 - 21.75f},
-    AltitudeCase{-20, 4 + 1.74f}));
+    AltitudeCase{-20, 4 + 1.74f}),
+    testnames::by([](const AltitudeCase& c) { return testnames::join("height", c.height); }));
 
 TEST(AngulerController, ShowsHeadingAndRollOnTheJetButNeverThePitch) {
     World world;
@@ -132,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Instruments, Spin, ::testing::Values(
     SpinCase{false, true, false, 0, {0, 2, 0}},      // default: 2 degrees per second
     SpinCase{true, false, false, 45, {45, 0, 0}},
     SpinCase{false, false, true, 90, {0, 0, 90}},
-    SpinCase{false, false, false, 90, {0, 0, 0}}));
+    SpinCase{false, false, false, 90, {0, 0, 0}}),
+    testnames::by([](const SpinCase& c) { return testnames::join(c.x ? "x" : "", c.y ? "y" : "", c.z ? "z" : "", c.x || c.y || c.z ? "" : "noAxis", "speed", c.speed); }));
 
 struct ReadoutCase {
     int storedFighter;
@@ -162,4 +167,7 @@ TEST_P(SpeedReadout, ShowsKmhTruncatedTowardZero) {
 INSTANTIATE_TEST_SUITE_P(Instruments, SpeedReadout, ::testing::Values(
     ReadoutCase{0, 9.0f, "Speed: 90 km/h"}, ReadoutCase{1, 3.3f, "Speed: 39 km/h"},
     ReadoutCase{2, 6.66f, "Speed: 99 km/h"}, ReadoutCase{0, 0.0f, "Speed: 0 km/h"},
-    ReadoutCase{0, -0.15f, "Speed: -1 km/h"}, ReadoutCase{2, 0.06f, "Speed: 0 km/h"}));
+    ReadoutCase{0, -0.15f, "Speed: -1 km/h"}, ReadoutCase{2, 0.06f, "Speed: 0 km/h"}),
+    testnames::by([](const ReadoutCase& c) { return testnames::join("fighter", c.storedFighter, "speed", c.speed); }));
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestNames.h"
 #include "app/CommandLine.h"
 #include "app/Runner.h"
 #include "combat/HealthScript.h"
@@ -118,8 +119,6 @@ const char* kSpeed = "*.FighterController.speed";
 const char* kTarget = "*.EnginePowerController.newSpeed";
 const char* kReadout = "*.Speedometer.textMesh.text";
 const char* kPosition = "Player.transform.position";
-
-}  // namespace
 
 // With the default rate the turn demand saturates after 50 s of holding; letting go zeroes it in the
 // same frame; both keys together turn left.
@@ -333,4 +332,7 @@ TEST_P(LeaveFlight, FromThePauseMenuWithTheClockRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FlightScene, LeaveFlight, ::testing::Values(
-    LeaveCase{"ButtonRestart", "GameScene01"}, LeaveCase{"ButtonMainMenu", "MainMenu"}));
+    LeaveCase{"ButtonRestart", "GameScene01"}, LeaveCase{"ButtonMainMenu", "MainMenu"}),
+    testnames::by([](const LeaveCase& c) { return std::string(c.button); }));
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FlightTestRig.h"
+#include "TestNames.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -27,8 +28,6 @@ public:
 };
 KESTRAVA_COMPONENT(BannerProbe, state(banners), methods(ShowBanner))
 KESTRAVA_REGISTER(BannerProbe)
-
-}  // namespace
 
 // --- demands
 
@@ -151,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Flight, MobileStick, ::testing::Values(
     StickCase{{-0.3f, 0.0f}, 1, 0},
     StickCase{{0.0f, 0.7f}, 0, 1},       // pushed up dives
     StickCase{{0.0f, -1.0f}, 0, -1},
-    StickCase{{0.0f, 0.0f}, 0, 0}));     // at rest both demands stay 0, whatever keys are held
+    StickCase{{0.0f, 0.0f}, 0, 0}),     // at rest both demands stay 0, whatever keys are held
+    testnames::by([](const StickCase& c) { return testnames::join("stick", c.axis.x, c.axis.y); }));
 
 // --- body and model
 
@@ -216,7 +216,8 @@ TEST_P(ModelBank, SettlesOnTheDemandWithTheJitter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flight, ModelBank, ::testing::Values(
-    BankCase{KeyCode::LeftArrow, 60.0f}, BankCase{KeyCode::RightArrow, -60.0f}, BankCase{KeyCode::None, 0.0f}));
+    BankCase{KeyCode::LeftArrow, 60.0f}, BankCase{KeyCode::RightArrow, -60.0f}, BankCase{KeyCode::None, 0.0f}),
+    testnames::by([](const BankCase& c) { return std::string(engine::Input::keyName(c.key)); }));
 
 TEST(PlayerPlaneControl, TheJitterKeepsTheModelTremblingInLevelFlight) {
     Rig rig;
@@ -313,7 +314,8 @@ TEST_P(Leash, OutsideTheAreaTheJetFacesOrigemAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Flight, Leash, ::testing::Values(
     LeashCase{{0, 0, 101}, true}, LeashCase{{-80, 60, 30}, true}, LeashCase{{0, 0, 99}, false},
-    LeashCase{{60, 10, 60}, false}));
+    LeashCase{{60, 10, 60}, false}),
+    testnames::by([](const LeashCase& c) { return testnames::join("at", c.position.x, c.position.y, c.position.z); }));
 
 TEST(PlayerPlaneControl, WithoutOrigemThereIsNoLeash) {
     engine::Json scene = rigScene({{"maxDistanceFromOrigem", 10}}, {0, 0, 200});
@@ -363,7 +365,8 @@ TEST_P(FighterSelection, TheStoredIndexPicksTheModelShownInTheChaseView) {
 
 INSTANTIATE_TEST_SUITE_P(Flight, FighterSelection, ::testing::Values(
     FighterCase{-1, "F22"}, FighterCase{0, "F22"}, FighterCase{1, "F17"}, FighterCase{2, "S37"},
-    FighterCase{7, "F22"}));   // out of range: the first jet rather than none
+    FighterCase{7, "F22"}),   // out of range: the first jet rather than none
+    testnames::by([](const FighterCase& c) { return c.stored < 0 ? std::string("nothingStored") : testnames::join("stored", c.stored); }));
 
 TEST(PlayerPlaneControl, ToggleViewAlternatesChaseAndCockpit) {
     Rig rig(rigScene(), 1);
@@ -398,3 +401,5 @@ TEST(PlayerPlaneControl, TheCockpitViewSitsOnThePivotAndTheChaseViewBehindTheJet
     rig.step();
     EXPECT_NEAR(glm::length(rig.camera().transform().position() - rig.object("Player/CockpitPivot").transform().position()), 0.0f, 1e-4f);
 }
+
+}  // namespace

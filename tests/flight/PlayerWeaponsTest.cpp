@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FlightTestRig.h"
+#include "TestNames.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Json.h"
 #include "engine/ui/Ui.h"
@@ -57,8 +58,6 @@ struct WeaponRig : Rig {
     engine::AudioSource& gunSound() { return *plane->getComponent<engine::AudioSource>(); }
 };
 
-}  // namespace
-
 struct VolleyCase {
     float fps;
     int framesPerVolley;
@@ -87,7 +86,8 @@ TEST_P(GunCadence, AVolleyOfTwoAtMostOncePerFrame) {
         EXPECT_EQ(volleyFrames[i] - volleyFrames[i - 1], c.framesPerVolley);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weapons, GunCadence, ::testing::Values(VolleyCase{60, 3}, VolleyCase{30, 2}));
+INSTANTIATE_TEST_SUITE_P(Weapons, GunCadence, ::testing::Values(VolleyCase{60, 3}, VolleyCase{30, 2}),
+    testnames::by([](const VolleyCase& c) { return testnames::join(c.fps, "fps"); }));
 
 TEST(PlayerWeapons, BulletsLeaveBothMuzzlesWithTheAircraftsRotation) {
     WeaponRig rig;
@@ -184,7 +184,8 @@ TEST_P(LaunchPoints, UsedInTurnStartingFromTheSecond) {
 INSTANTIATE_TEST_SUITE_P(Weapons, LaunchPoints, ::testing::Values(
     LaunchPointCase{2, {"MissileR", "MissileL", "MissileR"}},
     LaunchPointCase{1, {"MissileL", "MissileL", "MissileL"}},
-    LaunchPointCase{0, {"Player", "Player", "Player"}}));   // no launch points: from the aircraft itself
+    LaunchPointCase{0, {"Player", "Player", "Player"}}),   // no launch points: from the aircraft itself
+    testnames::by([](const LaunchPointCase& c) { return testnames::join(c.points, "launchPoints"); }));
 
 TEST(PlayerWeapons, ARequestFromTheButtonWaitsForAMissileAndIsServedAtTheNextStep) {
     WeaponRig rig;
@@ -265,4 +266,7 @@ TEST_P(Armor, PickupsAddArmourUpToOneHundred) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Weapons, Armor, ::testing::Values(
-    ArmorCase{80, 50, 100}, ArmorCase{30, 50, 80}, ArmorCase{100, 50, 100}, ArmorCase{-5, 50, 45}));
+    ArmorCase{80, 50, 100}, ArmorCase{30, 50, 80}, ArmorCase{100, 50, 100}, ArmorCase{-5, 50, 45}),
+    testnames::by([](const ArmorCase& c) { return testnames::join("from", c.start, "plus", c.add); }));
+
+}  // namespace

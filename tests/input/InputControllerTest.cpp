@@ -82,8 +82,6 @@ struct Rig {
 
 using Log = std::vector<std::string>;
 
-}  // namespace
-
 TEST(InputController, CreatedOnFirstAccessOnItsOwnObject) {
     World w;
     EXPECT_EQ(w.find("InputController"), nullptr);
@@ -463,3 +461,5 @@ TEST(InputController, EachWorldHasItsOwnController) {
     }
     EXPECT_EQ(&InputController::GetInputController()->world(), &first);
 }
+
+}  // namespace

@@ -66,8 +66,6 @@ struct HudRig {
 
 bool near(Vec2 a, Vec2 b, float tol = 1e-4f) { return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol; }
 
-}  // namespace
-
 TEST(Joystick, RestsWhereTheSceneLaysItOut) {
     HudRig rig;
     EXPECT_NEAR(rig.stick().joystickOrigem.x, 200, 1e-3);
@@ -228,3 +226,5 @@ TEST(HudButtons, CameraNextTargetAndPauseActOnTheirSharedInstances) {
     EXPECT_FALSE(menu->visible) << "showing toggles";
     EXPECT_EQ(world.time().timeScale, 1.0f);
 }
+
+}  // namespace

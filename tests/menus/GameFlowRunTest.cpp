@@ -76,8 +76,6 @@ const char* kCrash = R"(
 {"frame": 420, "set": {"watch": "Player.Transform.eulerAngles", "value": [80, 0, 0]}}
 )";
 
-}  // namespace
-
 TEST(GameFlowRun, APlayerTapsThroughTheMenuIntoTheFlightWithTheChosenFighter) {
     RunResult r = runner_test::runScript(game("Splash", 470, {"Menu.MenuOptionsController.touchEnabled", "Player/Model/F17.activeSelf"}), R"(
 {"frame": 200, "tap": "ButtonStartGame", "comment": "before the main screen has landed: ignored"}
@@ -273,3 +271,5 @@ TEST(GameFlowRun, OnTheDesktopTheStickHidesAndTheFireButtonsStillWorkWithTheMous
     EXPECT_GT(r.watch(30, "#BulletScript").get<int>(), 0);
     EXPECT_EQ(r.watch(45, "Player.PlayerPlaneControl._bulletSide"), false);
 }
+
+}  // namespace

@@ -15,6 +15,8 @@
 
 using namespace engine;
 
+namespace {
+
 // Stands in for the ad facade's object: counts the requests that reach it by name.
 class AdRequestProbe : public Component {
 public:
@@ -23,8 +25,6 @@ public:
 };
 KESTRAVA_COMPONENT(AdRequestProbe, methods(ShowInterstitial))
 KESTRAVA_REGISTER(AdRequestProbe)
-
-namespace {
 
 const char* kFlight = R"({
   "name": "HudFlight",
@@ -73,8 +73,6 @@ struct HudRig {
     MenuPauseController& menu() { return *world.find("MenuPause")->getComponent<MenuPauseController>(); }
     GameObject* any(const char* name) { return world.findAny(name); }
 };
-
-}  // namespace
 
 TEST(HealthDisplay, ShowsTheArmourAsPlainPercentAndZeroForAnyHealthAtOrBelowZero) {
     struct Case { int health; const char* text; };
@@ -188,3 +186,5 @@ TEST(HealthDisplay, AFlightWithoutAPlayerNeverEnds) {
     EXPECT_FALSE(world.findObjectOfType<HealthDisplay>()->displayRestart);
     EXPECT_EQ(world.find("Armor")->getComponent<TextMesh>()->text, "ARMOR");
 }
+
+}  // namespace

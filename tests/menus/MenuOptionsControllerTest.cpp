@@ -19,6 +19,8 @@
 using namespace engine;
 using Status = MenuOptionsController::MenuStatus;
 
+namespace {
+
 // Records when its object is switched on or off.
 class ActivationProbe : public Component {
 public:
@@ -29,8 +31,6 @@ public:
 };
 KESTRAVA_COMPONENT(ActivationProbe)
 KESTRAVA_REGISTER(ActivationProbe)
-
-namespace {
 
 constexpr float kDt = 1.0f / 60;
 
@@ -93,8 +93,6 @@ public:
 bool near(const Vec3& a, const Vec3& b, float tol = 1e-3f) {
     return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.z - b.z) < tol;
 }
-
-}  // namespace
 
 TEST(MenuOptionsController, TheSceneWiresEveryFieldTheMenuNeeds) {
     MenuRig rig;
@@ -316,3 +314,5 @@ TEST(MenuOptionsController, APhoneBuildWithoutATouchScreenTakesTheMouseAsItsFing
     rig.runUntil(rig.world.time().time + 0.7);
     EXPECT_EQ(rig.menu->currentStatus, Status::selectFighter);
 }
+
+}  // namespace

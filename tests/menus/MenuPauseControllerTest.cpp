@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
@@ -36,8 +37,6 @@ struct PauseRig {
     }
     void click(const char* button) { world->findPath(std::string("CanvasMenuPause/") + button)->getComponent<engine::Button>()->click(); }
 };
-
-}  // namespace
 
 TEST(MenuPauseController, StartsClosedWhateverTheCanvasesWereSavedAs) {
     PauseRig rig;
@@ -118,4 +117,7 @@ TEST_P(LeaveThePause, LoadsTheSceneWithTheClockRunning) {
 
 INSTANTIATE_TEST_SUITE_P(Menus, LeaveThePause, ::testing::Values(
     LeaveCase{"ButtonRestart", false, "PauseFlight"}, LeaveCase{"ButtonRestart", true, "PauseFlight"},
-    LeaveCase{"ButtonMainMenu", false, "MainMenu"}, LeaveCase{"ButtonMainMenu", true, "MainMenu"}));
+    LeaveCase{"ButtonMainMenu", false, "MainMenu"}, LeaveCase{"ButtonMainMenu", true, "MainMenu"}),
+    testnames::by([](const LeaveCase& c) { return testnames::join(c.button, c.deathForm ? "afterDeath" : "paused"); }));
+
+}  // namespace

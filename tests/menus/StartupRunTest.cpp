@@ -39,8 +39,6 @@ GameRun runGame(const std::string& args) {
     return run;
 }
 
-}  // namespace
-
 TEST(StartupRun, SplashHandsOverToTheMainMenuAfterOneSecondAndTheLabelShowsTheVersion) {
     const float dt = 0.0166667f;
     GameRun run = runGame("--headless --scene Splash --frames 75 --dt 0.0166667 --watch '*.LabelVersion.labelVersion.text'");
@@ -75,3 +73,5 @@ TEST(StartupRun, SplashHandsOverToTheMainMenuAfterOneSecondAndTheLabelShowsTheVe
     EXPECT_EQ((*last)["scene"], "MainMenu");
     EXPECT_EQ((*last)["watch"]["*.LabelVersion.labelVersion.text"], "V2.34");
 }
+
+}  // namespace

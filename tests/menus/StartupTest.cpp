@@ -56,8 +56,6 @@ std::vector<SceneChange> runUntilSceneChange(World& w, float dt, int maxFrames) 
     return changes;
 }
 
-}  // namespace
-
 TEST(Splash, LoadsTheMainMenuOneSecondOfGameTimeAfterStartUp) {
     for (float dt : {1.0f / 60, 1.0f / 30, 0.02f, 0.0166667f, 0.1f}) {
         SCOPED_TRACE("dt " + std::to_string(dt));
@@ -132,8 +130,6 @@ TEST(DevicePlatform, MobileMeansPhoneAndTabletPlatformsOnly) {
     }
 }
 
-namespace {
-
 struct BackKeyRig {
     World w;
     DeviceBackButton* back = nullptr;
@@ -159,8 +155,6 @@ struct BackKeyRig {
         }
     }
 };
-
-}  // namespace
 
 TEST(DeviceBackButton, ActsOncePerPressOnMobileAndNeverOnDesktop) {
     struct Case { const char* name; RuntimePlatform platform; std::vector<int> escape; int actions; };
@@ -344,3 +338,5 @@ TEST(PublishingPlatform, EnumerationValuesAndRecordDefaults) {
     EXPECT_EQ(p.platformType, T::Free);
     EXPECT_FALSE(p.commited);
 }
+
+}  // namespace

@@ -12,13 +12,13 @@ using engine::Json;
 using engine::World;
 
 namespace {
+
 Json readPath(World& w, const std::string& text) {
     kestrava::WatchPath path;
     std::string error;
     EXPECT_TRUE(kestrava::WatchPath::parse(text, path, error)) << text << ": " << error;
     return path.read(w);
 }
-}  // namespace
 
 TEST(StartupWatch, BuildValuesSharedInstancesAndTheVersionLabelReadByName) {
     World w;
@@ -53,3 +53,5 @@ TEST(StartupWatch, BuildValuesCannotBeWritten) {
     EXPECT_NE(error.find("applicationVersion"), std::string::npos) << error;
     EXPECT_EQ(path.read(w), "2.34");
 }
+
+}  // namespace

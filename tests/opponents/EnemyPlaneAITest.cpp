@@ -11,9 +11,10 @@ using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::Quat;
 using engine::Vec3;
-namespace math = engine::math;
 
 namespace {
+
+namespace math = engine::math;
 
 // An enemy aircraft with the usual numbers: break-off at 10, firing band up to 100, leash 300,
 // height band 5..200, three seconds of straight flight after a break-off.

@@ -35,8 +35,6 @@ struct Flight {
     int best() { return w.prefs().getInt(StoredKeys::kBestXpCount, 0); }
 };
 
-}  // namespace
-
 TEST(ScoreController, LabelAndBestFollowEachKill) {
     struct Case {
         const char* name;
@@ -150,3 +148,5 @@ TEST(ScoreController, CountIsRunTimeStateNotSceneData) {
                                      "flight.json"),
                  engine::DataError);
 }
+
+}  // namespace

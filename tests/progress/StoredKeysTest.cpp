@@ -10,6 +10,8 @@
 #include "engine/prefs/Prefs.h"
 #include "progress/StoredKeys.h"
 
+namespace {
+
 TEST(StoredKeys, EveryKeyOnceWithDefaultZero) {
     std::set<std::string> seen;
     for (const auto& k : StoredKeys::all()) {
@@ -63,3 +65,5 @@ TEST(StoredKeys, CountersAddOneToWhatIsStored) {
         EXPECT_EQ(prefs.getInt(key, 0), c.after);
     }
 }
+
+}  // namespace

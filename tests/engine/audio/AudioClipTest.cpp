@@ -6,6 +6,8 @@ using audiotest::makeWav;
 using audiotest::WavFormat;
 using engine::AudioClip;
 
+namespace {
+
 TEST(AudioClip, ReadsMonoAndStereoPcmAtAnyRate) {
     struct Case { const char* name; WavFormat format; int channels; int rate; float length; };
     WavFormat stereo;
@@ -82,3 +84,5 @@ TEST(AudioClip, LoadsTheGeneratedSoundsByName) {
     EXPECT_EQ(w.assets().get<AudioClip>("../sounds/gun", &error), nullptr);
     EXPECT_NE(error.find("plain file name"), std::string::npos) << error;
 }
+
+}  // namespace

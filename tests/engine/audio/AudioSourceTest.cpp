@@ -37,8 +37,6 @@ void runSteps(World& w, AudioSource* s, const std::vector<std::pair<std::functio
     }
 }
 
-}  // namespace
-
 TEST(AudioSource, PlayPauseResumeStopAndRestart) {
     World w;
     AudioSource* s = addSource(w, "Gun", addTone(w, "tone", 1.0f));
@@ -198,3 +196,5 @@ TEST(AudioSource, ACopyOfASoundTemplatePlaysWhenCreated) {
     }
     std::filesystem::remove_all(root);
 }
+
+}  // namespace

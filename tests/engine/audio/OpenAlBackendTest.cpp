@@ -41,8 +41,6 @@ protected:
     engine::AudioClip* tone = nullptr;
 };
 
-}  // namespace
-
 TEST_F(OpenAlLoopback, PlayPauseAndStopReachTheVoice) {
     AudioSource* s = addSource(w, "Engine", tone);
     EXPECT_EQ(al->sourceState(*s), 0) << "no voice before the first play";
@@ -129,3 +127,5 @@ TEST_F(OpenAlLoopback, SourcesPlayingWhenTheBackendArrivesCarryOn) {
     EXPECT_EQ(al->sourceState(*s), AL_PLAYING);
     EXPECT_GT(peak(), 1000);
 }
+
+}  // namespace

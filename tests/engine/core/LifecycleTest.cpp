@@ -8,6 +8,7 @@ using engine::Ref;
 using engine::World;
 
 namespace {
+
 constexpr float kDt = 1.0f / 60;
 
 std::vector<std::string> take() {
@@ -22,7 +23,6 @@ ProbeComponent* addProbe(World& w, const std::string& name) {
     p->label = name;
     return p;
 }
-}  // namespace
 
 TEST(Lifecycle, StepsRunInOrderAcrossFrames) {
     World w;
@@ -184,3 +184,5 @@ TEST(Random, SameSeedSameStreamAndRangesHold) {
     EXPECT_TRUE(differs);
     EXPECT_EQ(a.range(3, 3), 3);
 }
+
+}  // namespace

@@ -40,8 +40,6 @@ const TypeInfo& earlyBox = typeInfoOf<engine::BoxCollider>();
 
 std::vector<std::string> fieldNames(const TypeInfo& t) { return t.fieldNames(); }
 
-}  // namespace
-
 TEST(Registry, EveryRegisteredTypeResolvesByNameAndByType) {
     const auto all = engine::registry::all();
     ASSERT_GT(all.size(), 60u);   // the engine's components and the game's
@@ -95,3 +93,5 @@ TEST(Registry, EverySceneAndTemplateOfTheGameLoads) {
     }
     EXPECT_GT(templates, 10);
 }
+
+}  // namespace

@@ -11,6 +11,7 @@ using engine::Json;
 using engine::World;
 
 namespace {
+
 // A throwaway data folder with the given files.
 struct DataDir {
     std::filesystem::path root;
@@ -41,7 +42,6 @@ std::string loadError(World& w, const std::string& scene) {
     }
     return "";
 }
-}  // namespace
 
 TEST(SceneLoader, BuildsObjectsFieldsChildrenAndReferences) {
     World w;
@@ -153,3 +153,5 @@ TEST(SceneLoader, PartsJoinTheSceneAndReferToEachOther) {
     EXPECT_EQ(w.find("Extra")->getComponent<ProbeComponent>()->buddy.get(), w.find("Core"));
     EXPECT_NE(loadError(w, "Broken").find("scenes/parts/missing.json"), std::string::npos);
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 using engine::World;
 
 namespace {
+
 ProbeComponent* probe(World& w) {
     auto* p = w.createObject("s")->addComponent<ProbeComponent>();
     w.step(0.1f);   // frame 0 at time 0
@@ -19,7 +20,6 @@ std::vector<int> runUntil(World& w, ProbeComponent* p, double t, float dt) {
     }
     return seen;
 }
-}  // namespace
 
 TEST(Scheduler, InvokeRunsOnceAfterItsDelayInGameTime) {
     World w;
@@ -153,3 +153,5 @@ TEST(Scheduler, SequencesWaitInGameTimeAndStopWithTheirObject) {
     runUntil(w, p, 2.0, 0.1f);
     EXPECT_EQ(steps, 0) << "deactivating the object stops its sequences";
 }
+
+}  // namespace

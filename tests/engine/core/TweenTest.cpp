@@ -9,6 +9,7 @@ using engine::Vec3;
 using engine::World;
 
 namespace {
+
 TweenArgs linear(float time, float delay = 0, std::string onComplete = "") {
     TweenArgs a;
     a.time = time;
@@ -18,7 +19,6 @@ TweenArgs linear(float time, float delay = 0, std::string onComplete = "") {
     a.onComplete = std::move(onComplete);
     return a;
 }
-}  // namespace
 
 TEST(Tween, MovesLinearlyAndCallsItsCompletionByName) {
     World w;
@@ -97,3 +97,5 @@ TEST(Tween, RotationTakesTheShortWayPerAxisAndDelaysCount) {
     for (int i = 0; i < 10; ++i) w.step(0.1f);
     EXPECT_NEAR(p->transform().localEulerAngles().y, 10, 1e-3);
 }
+
+}  // namespace

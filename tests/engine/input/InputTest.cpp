@@ -12,14 +12,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+namespace {
+
 namespace fs = std::filesystem;
 using engine::Input;
 using engine::KeyCode;
 using engine::Touch;
 using engine::TouchPhase;
 using engine::Vec2;
-
-namespace {
 
 struct KeyState { bool held, down, up; };
 KeyState keyState(const Input& in, KeyCode k) { return {in.getKey(k), in.getKeyDown(k), in.getKeyUp(k)}; }
@@ -45,8 +45,6 @@ const Touch* findTouch(const Input& in, int id) {
         if (t.fingerId == id) return &t;
     return nullptr;
 }
-
-}  // namespace
 
 TEST(Input, KeyEdgesLastOneFrame) {
     // Each frame: the key events a source delivers, then what the game reads that frame.
@@ -394,3 +392,5 @@ TEST(Input, WorldLoadsTheGameMappingAndPollsItsSourceEachFrame) {
     EXPECT_EQ(down, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(button, (std::vector<bool>{false, true, false}));
 }
+
+}  // namespace

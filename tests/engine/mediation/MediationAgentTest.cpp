@@ -8,10 +8,10 @@ using engine::MediationAgent;
 using engine::World;
 
 namespace {
+
 void frames(World& w, int n) {
     for (int i = 0; i < n; ++i) w.step(1.0f / 60);
 }
-}  // namespace
 
 TEST(MediationAgent, EventsArriveDuringLaterFramesAfterTheLatency) {
     World w;
@@ -77,3 +77,5 @@ TEST(MediationAgent, BannerShowsHidesAndRewardedVideosPayOut) {
     frames(w, 70);
     EXPECT_EQ(rewards, 1);
 }
+
+}  // namespace

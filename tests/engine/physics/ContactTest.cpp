@@ -21,7 +21,6 @@ struct HookLog {
     }
 };
 
-
 // A mover walks through a resting collider: in, stay, out, in again.
 struct PassCase {
     const char* label;

@@ -14,7 +14,6 @@ std::string writeTemp(const std::string& name, const std::string& text) {
     return path;
 }
 
-
 TEST(PhysicsLayers, NamesComeFromTheDataFile) {
     engine::World world;
     engine::PhysicsWorld& p = world.physics();

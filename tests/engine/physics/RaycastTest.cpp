@@ -37,7 +37,6 @@ struct RayScene {
     int bit(int layer) const { return 1 << layer; }
 };
 
-
 struct RayCase {
     const char* label;
     Vec3 origin, direction;

@@ -11,6 +11,8 @@ using engine::Device;
 using engine::RuntimePlatform;
 using engine::ScreenOrientation;
 
+namespace {
+
 TEST(Device, ParsesScreenSizes) {
     struct Case { const char* text; bool ok; int w, h; };
     const Case cases[] = {
@@ -99,3 +101,5 @@ TEST(FrameClock, GivesRealTimeAndClampsLongFrames) {
     for (; i < now.size(); ++i)
         EXPECT_NEAR(clock.tick(0.1f), expected[i], 1e-5) << "tick " << i;
 }
+
+}  // namespace

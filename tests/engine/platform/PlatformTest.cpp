@@ -20,8 +20,6 @@ namespace {
 
 bool displayAvailable() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER"); }
 
-}  // namespace
-
 class PlatformWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,3 +105,5 @@ TEST_F(PlatformWindow, FullscreenSwitchesBothWays) {
     platform->setFullscreen(false);
     EXPECT_FALSE(platform->fullscreen());
 }
+
+}  // namespace

@@ -18,6 +18,8 @@ using engine::TouchPhase;
 using engine::Vec2;
 using engine::World;
 
+namespace {
+
 // Records every pause notification it gets.
 class PauseProbe : public engine::Component {
 public:
@@ -26,8 +28,6 @@ public:
 };
 KESTRAVA_COMPONENT(PauseProbe)
 KESTRAVA_REGISTER(PauseProbe)
-
-namespace {
 
 SDL_Event keyEvent(SDL_Keycode sym, bool down, bool repeat = false) {
     SDL_Event e{};
@@ -83,8 +83,6 @@ struct Fixture {
     }
     void send(const SDL_Event& e) { events.handle(e, input); }
 };
-
-}  // namespace
 
 TEST(SdlEvents, MapsSdlKeycodesToKeys) {
     struct Case { SDL_Keycode sym; KeyCode key; };
@@ -203,7 +201,6 @@ TEST(SdlEvents, MinimisingAndBackgroundPauseTheApplicationOnce) {
     EXPECT_EQ(flags, (std::vector<bool>{true, true, false, false, true, true, true, false}));
 }
 
-namespace {
 // Controllers need SDL's joystick layer; SDL's virtual joysticks stand in for real pads.
 class SdlControllers : public ::testing::Test {
 protected:
@@ -230,7 +227,6 @@ protected:
     }
     bool up_ = false;
 };
-}  // namespace
 
 TEST_F(SdlControllers, PadsPlugInPressAndUnplug) {
     World world;
@@ -284,3 +280,5 @@ TEST_F(SdlControllers, PadsPlugInPressAndUnplug) {
     EXPECT_EQ(events.openControllerCount(), 0);
     EXPECT_EQ(world.device().joystickNames, (std::vector<std::string>{"Given On The Command Line"}));
 }
+
+}  // namespace

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
 namespace fs = std::filesystem;
 using engine::Prefs;
 using engine::log::Level;
-
-namespace {
 
 using Entries = std::vector<std::pair<std::string, int>>;
 

@@ -10,9 +10,10 @@
 using engine::Camera;
 using engine::Vec3;
 using engine::World;
-namespace math = engine::math;
 
 namespace {
+
+namespace math = engine::math;
 
 void expectNear(const Vec3& actual, const Vec3& expected, float tolerance, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
@@ -28,8 +29,6 @@ Camera* makeCamera(World& w, const Vec3& position, const Vec3& euler, bool ortho
     c->orthographic = ortho;
     return c;
 }
-
-}  // namespace
 
 TEST(Camera, ViewportAndWorldRoundTrip) {
     struct Case { Vec3 position, euler; bool ortho; float fov; Vec3 viewport; };
@@ -197,3 +196,5 @@ TEST(Camera, MainAndAllCameras) {
     for (Camera* c : Camera::allCameras()) order.push_back(c->gameObject().name);
     EXPECT_EQ(order, (std::vector<std::string>{"Off", "HUD"}));
 }
+
+}  // namespace

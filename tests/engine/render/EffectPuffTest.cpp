@@ -7,6 +7,8 @@
 
 using engine::World;
 
+namespace {
+
 TEST(EffectPuff, GrowsRisesFadesAndGoes) {
     World w;
     w.loadSceneFromJson(engine::Json::parse(R"({"objects": [
@@ -40,3 +42,5 @@ TEST(EffectPuff, GrowsRisesFadesAndGoes) {
     w.step(0.25f);
     EXPECT_FALSE(ref) << "removed once its lifetime is over";
 }
+
+}  // namespace

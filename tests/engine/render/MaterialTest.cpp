@@ -49,8 +49,6 @@ std::string materialError(const std::map<std::string, std::string>& files, const
     return error;
 }
 
-}  // namespace
-
 TEST(Material, LoadsFromEveryFileOfTheFolder) {
     DataDir d({{"materials/base.json", R"({"comment": "shared", "Default": {"color": [1, 1, 1, 1]},
                                           "Glow": {"color": [1, 0.5, 0.2], "emissive": [0.2, 0.1, 0], "unlit": true, "additive": true}})"},
@@ -146,3 +144,5 @@ TEST(Material, EveryMaterialOfTheGameLoads) {
     for (const auto& [name, entry] : lib->entries)
         EXPECT_NE(w.assets().get<Material>(name, &error), nullptr) << entry.file << ": " << error;
 }
+
+}  // namespace

@@ -18,8 +18,6 @@ float signedVolume6(const Mesh& m) {
     return v;
 }
 
-}  // namespace
-
 TEST(Mesh, ParsesTheObjSubset) {
     const std::string obj =
         "# pyramid: four sides and a base\n"
@@ -144,3 +142,5 @@ TEST(Mesh, EveryGeneratedModelLoads) {
     EXPECT_NEAR(f22->bounds.max.z, 1.10f, 0.006f);
     EXPECT_GT(signedVolume6(*w.assets().get<Mesh>("cube")), 0) << "the generated cube faces outward as the built-in one does";
 }
+
+}  // namespace

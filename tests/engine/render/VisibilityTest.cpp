@@ -51,8 +51,6 @@ bool visibleAt(const Vec3& position, const Vec3& scale, const Vec3& euler, int l
     return box->getComponent<MeshRenderer>()->isVisible;
 }
 
-}  // namespace
-
 TEST(Visibility, DrawnThisFrameFollowsTheFrustumAndTheCullingMask) {
     struct Case { const char* what; Vec3 position, scale, euler; int layer; bool visible; };
     const Case cases[] = {
@@ -152,3 +150,5 @@ TEST(Visibility, OrthographicFrustum) {
             << c.position.x << ", " << c.position.y << ", " << c.position.z;
     }
 }
+
+}  // namespace

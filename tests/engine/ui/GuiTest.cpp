@@ -51,8 +51,6 @@ struct GuiStage : Stage {
     }
 };
 
-}  // namespace
-
 TEST(Gui, ButtonsAnswerAClickInsideThemCountedFromTheTopLeft) {
     GuiStage stage;
     stage.probe->draw = [](GuiProbe& g) {
@@ -272,3 +270,5 @@ TEST(Gui, SkinsLoadByNameFromTheSkinFiles) {
     }
     fs::remove_all(root);
 }
+
+}  // namespace

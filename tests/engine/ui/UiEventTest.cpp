@@ -11,6 +11,8 @@ using uitest::Stage;
 using uitest::takeJournal;
 using Journal = std::vector<std::string>;
 
+namespace {
+
 TEST(UiEvents, HitTestTakesTheTopmostTargetOfTheEnabledCanvases) {
     Stage stage;
     engine::UiSystem& ui = stage.world.ui();
@@ -250,3 +252,5 @@ TEST(UiEvents, BadBindingDataNamesThePlace) {
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
+
+}  // namespace

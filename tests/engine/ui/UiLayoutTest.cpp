@@ -7,13 +7,13 @@ using engine::RectTransform;
 using engine::Vec2;
 
 namespace {
+
 void expectRect(const Rect& got, const Rect& want) {
     EXPECT_NEAR(got.x, want.x, 1e-3);
     EXPECT_NEAR(got.y, want.y, 1e-3);
     EXPECT_NEAR(got.width, want.width, 1e-3);
     EXPECT_NEAR(got.height, want.height, 1e-3);
 }
-}  // namespace
 
 TEST(UiLayout, AnchorsPivotAndSizeOnAScaledCanvas) {
     struct Case {
@@ -116,3 +116,5 @@ TEST(UiLayout, SetPositionPutsThePivotOnAScreenPoint) {
         EXPECT_NEAR(after.x + c.pivot.x * after.width, 321, 1e-3);
     }
 }
+
+}  // namespace
