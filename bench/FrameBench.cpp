@@ -2,6 +2,7 @@
 // calls by name waiting in the scheduler. The budget is a 60 Hz frame; the engine's share should stay
 // well under a millisecond.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,7 +59,7 @@ BENCHMARK(BM_HeadlessFrame)->ArgName("repeatingCalls")->Arg(0)->Arg(1)->Unit(ben
 // to a trace file.
 void BM_RunnerFrame(benchmark::State& state) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "kestrava-frame-bench";
+    fs::path dir = fs::temp_directory_path() / ("kestrava-frame-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "build.json") << R"({"scenes": ["Empty"]})";
     std::ofstream(dir / "scenes" / "Empty.json") << R"({"name": "Empty", "objects": []})";

@@ -2,6 +2,7 @@
 // who keeps firing and turning shoots enemies down, the kills reach the stored settings, the best XP
 // is the flight's XP, and the same seed gives the same flight.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ struct Flight {
 
 Flight fly(std::uint64_t seed, const std::string& tag) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("kestrava-combat-flight-" + tag);
+    fs::path dir = fs::temp_directory_path() / ("kestrava-combat-flight-" + std::to_string(::getpid()) + "-" + tag);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string pilot = std::string(KESTRAVA_TEST_DIR) + "/combat/fixtures/pilot.jsonl";

@@ -1,5 +1,6 @@
 // The start-up as the player gets it: the real program, headless, from the splash into the menu.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ struct GameRun {
 GameRun runGame(const std::string& args) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() /
-                   ("kestrava-startup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   ("kestrava-startup-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path trace = dir / "t.jsonl";

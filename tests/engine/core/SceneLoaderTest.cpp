@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,7 @@ struct DataDir {
     std::filesystem::path root;
     explicit DataDir(const std::map<std::string, std::string>& files) {
         root = std::filesystem::temp_directory_path() /
-               ("kestrava-loader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ("kestrava-loader-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         for (const auto& [name, text] : files) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ struct DataDir {
     using Files = std::map<std::string, std::string>;
     explicit DataDir(const Files& files) {
         root = std::filesystem::temp_directory_path() /
-               ("kestrava-materials-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("kestrava-materials-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         for (const auto& [name, text] : files) {
