@@ -62,7 +62,12 @@ bool FontAtlas::load(const std::string& path, int emPixels, std::string& error) 
     struct Range { int first, count; };
     const Range ranges[] = {{32, 95}, {160, 96}};   // printable ASCII, Latin-1
     std::vector<stbtt_packedchar> packed(256);
-    for (int size = 512; size <= 4096; size *= 2) {
+    // Start from the smallest square that can hold the glyphs (each about 0.8 em square with its
+    // padding), so the packer does not rasterise most of them into a square too small first.
+    int first = 64;
+    const double need = 191.0 * (0.8 * em + 2) * (0.8 * em + 2);
+    while (first < 4096 && static_cast<double>(first) * first < need) first *= 2;
+    for (int size = first; size <= 4096; size *= 2) {
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size);
         stbtt_pack_context pack;
         if (!stbtt_PackBegin(&pack, pixels.data(), size, size, 0, 2, nullptr)) break;

@@ -27,6 +27,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<std::uint8_t>& coverage() const { return coverage_; }   // width * height, first row on top
+    // Frees the pixels once they are uploaded; layout needs only the glyph table.
+    void releaseCoverage() { std::vector<std::uint8_t>().swap(coverage_); }
 
     // Width of the widest line and height of the block, in em units.
     Vec2 measure(const std::string& utf8) const;

@@ -107,6 +107,7 @@ struct GlRenderer::Impl {
         FontAtlas atlas;
         GLuint texture = 0;
         bool ok = false;
+        bool tried = false;
     };
     // What the camera pass knows of a mesh renderer it draws.
     struct Instance {
@@ -147,7 +148,7 @@ struct GlRenderer::Impl {
     GLuint streamVao = 0, streamVbo = 0;
     std::deque<GpuMesh> meshes;       // a deque: the camera pass holds pointers while it uploads more
     std::vector<GpuTexture> textures;
-    Font fonts[2];                    // regular, bold
+    Font fonts[2];                    // regular, bold; rasterised when a text first needs them
     std::vector<Vertex> streamVerts;
     std::vector<GlyphQuad> glyphs;
     std::vector<Instance> instances;
@@ -180,6 +181,7 @@ struct GlRenderer::Impl {
 
     const GpuMesh* upload(Mesh& mesh);
     GLuint upload(Texture& texture);
+    const Font& font(bool bold);
 
     // The camera pass, in its order.
     void beginView(World& world, Camera& camera, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
@@ -235,28 +237,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     setVertexLayout();
     glBindVertexArray(0);
 
-    // Texts need the atlases; without the fonts the game still runs, only its texts are missing.
-    const char* paths[2] = {kFontRegularPath, kFontBoldPath};
-    for (int i = 0; i < 2; ++i) {
-        Impl::Font& f = g.fonts[i];
-        std::string why;
-        if (!f.atlas.load(paths[i], kFontEmPixels, why)) {
-            log::warning("texts will not be drawn: " + why);
-            continue;
-        }
-        glGenTextures(1, &f.texture);
-        glBindTexture(GL_TEXTURE_2D, f.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlas.width(), f.atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     f.atlas.coverage().data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        f.ok = true;
-    }
     glBindTexture(GL_TEXTURE_2D, 0);
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -267,6 +247,32 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 }
 
 // ---------------------------------------------------------------- GPU resources
+
+// Texts need the atlases; without the fonts the game still runs, only its texts are missing. Each
+// is made on first use, so a start that shows no text of a style does not rasterise it.
+const GlRenderer::Impl::Font& GlRenderer::Impl::font(bool bold) {
+    Font& f = fonts[bold ? 1 : 0];
+    if (f.tried) return f;
+    f.tried = true;
+    std::string why;
+    if (!f.atlas.load(bold ? kFontBoldPath : kFontRegularPath, kFontEmPixels, why)) {
+        log::warning("texts will not be drawn: " + why);
+        return f;
+    }
+    glGenTextures(1, &f.texture);
+    glBindTexture(GL_TEXTURE_2D, f.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlas.width(), f.atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE, f.atlas.coverage().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    f.atlas.releaseCoverage();   // the GPU has it now
+    f.ok = true;
+    return f;
+}
 
 const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
     // The handle is an index into this renderer's table, checked against the mesh so that a handle
@@ -602,7 +608,7 @@ void GlRenderer::Impl::drawStream(GLenum mode) {
 }
 
 void GlRenderer::Impl::drawText(TextMesh& t) {
-    const Font& font = fonts[t.bold ? 1 : 0];
+    const Font& font = this->font(t.bold);
     if (!font.ok) return;
     glyphs.clear();
     font.atlas.layout(t.text, t.anchor, glyphs);
@@ -690,8 +696,8 @@ void GlRenderer::Impl::drawCanvasTree(GameObject& o, const Canvas& canvas) {
             pushQuad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, image->color);
         }
         const Text* text = o.getComponent<Text>();
-        const Font& font = fonts[text && text->bold ? 1 : 0];
-        if (text && text->enabled() && !text->text.empty() && font.ok) {
+        if (text && text->enabled() && !text->text.empty() && font(text->bold).ok) {
+            const Font& font = this->font(text->bold);
             Rect r = rt->screenRect();
             float em = static_cast<float>(text->fontSize) * canvas.scaleFactor();
             int column = static_cast<int>(text->alignment) % 3, row = static_cast<int>(text->alignment) / 3;

@@ -30,11 +30,17 @@ bool parseIndex(const std::string& token, long& out) {
     return end == head.c_str() + head.size() && errno == 0;
 }
 
+// Splits on the blanks a stream's >> skips; a plain loop, since the terrain alone has 28,000 lines.
 std::vector<std::string> tokens(const std::string& line) {
     std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string t;
-    while (in >> t) out.push_back(t);
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && blank(line[i])) ++i;
+        std::size_t start = i;
+        while (i < line.size() && !blank(line[i])) ++i;
+        if (i > start) out.emplace_back(line, start, i - start);
+    }
     return out;
 }
 

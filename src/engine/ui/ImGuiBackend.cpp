@@ -105,9 +105,26 @@ ImFont* ImGuiBackend::fontFor(float size) const {
 
 void ImGuiBackend::begin(World& world) {
     RecordingGuiBackend::begin(world);
+    frameWorld_ = &world;
+    frameOpen_ = false;
+    openChildren_ = 0;
+    childSerial_ = 0;
+}
+
+// The ImGui frame opens at the first element drawn, so a scene that draws no GUI (the splash, the
+// menu, the flight) never builds ImGui's font atlas (11 sizes of DejaVu Sans, 36 MB with its texture)
+// nor compiles its shaders.
+bool ImGuiBackend::openFrame() {
+    if (frameOpen_) return true;
+    if (!frameWorld_) return false;
+    World& world = *frameWorld_;
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
-    if (gl_) ImGui_ImplOpenGL3_NewFrame();
+    if (gl_) {
+        ImGui_ImplOpenGL3_NewFrame();
+        // The atlas is on the GPU now: the CPU copies of its pixels can go.
+        if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
+    }
     if (platform_) {
         ImGui_ImplSDL2_NewFrame();
     } else {
@@ -129,8 +146,8 @@ void ImGuiBackend::begin(World& world) {
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
     ImGui::PopStyleVar(2);
     frameOpen_ = true;
-    openChildren_ = 0;
-    childSerial_ = 0;
+    ++framesOpened_;
+    return true;
 }
 
 void ImGuiBackend::end(World& world) {
@@ -146,7 +163,16 @@ void ImGuiBackend::end(World& world) {
         lastVertices_ = data ? data->TotalVtxCount : 0;
         if (gl_ && data) ImGui_ImplOpenGL3_RenderDrawData(data);
         frameOpen_ = false;
+    } else {
+        // No frame this time: drop the input that frame would have consumed, so typed characters and
+        // wheel turns do not pile up over a flight for the next GUI screen.
+        ImGui::SetCurrentContext(context_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.InputQueueCharacters.resize(0);
+        io.MouseWheel = io.MouseWheelH = 0;
+        lastVertices_ = 0;
     }
+    frameWorld_ = nullptr;
     RecordingGuiBackend::end(world);
 }
 
@@ -154,7 +180,7 @@ void ImGuiBackend::end(World& world) {
 
 void ImGuiBackend::label(const Rect& r, const std::string& text) {
     RecordingGuiBackend::label(r, text);
-    if (!frameOpen_) return;
+    if (!openFrame()) return;
     const GuiSkin& skin = skin_ ? *skin_ : kDefaultSkin;
     Rect s = toScreen(r);
     ImGui::GetWindowDrawList()->AddText(fontFor(skin.fontSize), skin.fontSize, topLeft(s), colour(skin.textColor), text.c_str(),
@@ -163,7 +189,7 @@ void ImGuiBackend::label(const Rect& r, const std::string& text) {
 
 bool ImGuiBackend::button(const Rect& r, const std::string& text) {
     bool pressed = RecordingGuiBackend::button(r, text);
-    if (!frameOpen_) return pressed;
+    if (!openFrame()) return pressed;
     const GuiSkin& skin = skin_ ? *skin_ : kDefaultSkin;
     Rect s = toScreen(r);
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -204,7 +230,7 @@ void ImGuiBackend::fitTexture(const Rect& r, int tw, int th, ScaleMode mode, Rec
 
 void ImGuiBackend::drawTexture(const Rect& r, Texture* texture, ScaleMode mode, bool alphaBlend) {
     RecordingGuiBackend::drawTexture(r, texture, mode, alphaBlend);
-    if (!frameOpen_ || !texture || !gl_) return;
+    if (!texture || !gl_ || !openFrame()) return;
     unsigned id = textureId(*texture);
     if (!id) return;
     Rect drawn;
@@ -217,7 +243,7 @@ void ImGuiBackend::drawTexture(const Rect& r, Texture* texture, ScaleMode mode, 
 Vec2 ImGuiBackend::beginScrollView(const Rect& position, Vec2 scroll, const Rect& content) {
     Rect s = toScreen(position);
     Vec2 kept = RecordingGuiBackend::beginScrollView(position, scroll, content);
-    if (!frameOpen_) return kept;
+    if (!openFrame()) return kept;
     ImGuiIO& io = ImGui::GetIO();
     if (platform_ && io.MouseWheel != 0 && mouseOver(s)) {
         // The wheel scrolls the view the mouse is over (the game keeps what we return).

@@ -42,18 +42,22 @@ public:
     // --- inspection (tests)
     int lastVertexCount() const { return lastVertices_; }   // vertices ImGui built in the last frame
     bool drawsToGl() const { return gl_; }
+    int framesOpened() const { return framesOpened_; }      // ImGui frames begun: one per pass that drew anything
 
 private:
     ImFont* fontFor(float size) const;
+    bool openFrame();                  // ImGui's frame, opened by the first element of a GUI pass
     unsigned textureId(Texture& texture);
 
     ImGuiContext* context_ = nullptr;
     bool platform_ = false;            // the SDL platform backend is on
     bool gl_ = false;                  // the OpenGL 3 renderer backend is on
     bool frameOpen_ = false;
+    World* frameWorld_ = nullptr;      // the world of the GUI pass under way
     int openChildren_ = 0;
     int childSerial_ = 0;
     int lastVertices_ = 0;
+    int framesOpened_ = 0;
     std::vector<std::pair<float, ImFont*>> fonts_;   // by size, smallest first
     struct GlTexture {
         unsigned id = 0;

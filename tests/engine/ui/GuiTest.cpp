@@ -271,4 +271,23 @@ TEST(Gui, SkinsLoadByNameFromTheSkinFiles) {
     fs::remove_all(root);
 }
 
+TEST(Gui, AnImGuiFrameOpensOnlyForAPassThatDrawsSomething) {
+    // Scenes without a GUI (the flight) never pay for ImGui's frame, nor build its font atlas in a window.
+    GuiStage stage;
+    stage.world.gui().setBackend(std::make_unique<engine::ImGuiBackend>(nullptr, nullptr));
+    auto& imgui = static_cast<engine::ImGuiBackend&>(stage.world.gui().backend());
+    bool draw = false;
+    stage.probe->draw = [&](GuiProbe&) {
+        if (draw) Gui::label({10, 20, 200, 30}, "Mission 1");
+    };
+    struct Step { bool draw; int frames; bool shapes; };
+    const Step steps[] = {{false, 0, false}, {true, 1, true}, {true, 2, true}, {false, 2, false}, {true, 3, true}};
+    for (const Step& s : steps) {
+        draw = s.draw;
+        stage.frame();
+        EXPECT_EQ(imgui.framesOpened(), s.frames) << "after a pass that " << (s.draw ? "drew" : "drew nothing");
+        EXPECT_EQ(imgui.lastVertexCount() > 0, s.shapes);
+    }
+}
+
 }  // namespace
