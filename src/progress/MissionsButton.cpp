@@ -34,4 +34,4 @@ bool MissionsButton::hits(Vec2 screenPoint) const {
     return hit.transform == &transform();
 }
 
-void MissionsButton::onPress() { SceneManager::loadScene(sceneName); }
+void MissionsButton::onPress() { SceneManager::loadScene(sceneName.name); }

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/DataName.h"
 #include "engine/render/Camera.h"
 
 class MissionsButton : public engine::Component {
 public:
     engine::Ref<engine::Camera> hudCamera;   // the camera presses are cast through
-    std::string sceneName = "Missions";      // loaded when the button is pressed
+    engine::SceneName sceneName{"Missions"}; // loaded when the button is pressed
 
     void update() override;
     void onPress();                          // loads sceneName (also for scripts)

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "engine/core/Assets.h"
+#include "engine/core/DataName.h"
 
 namespace engine {
 namespace {
@@ -20,10 +21,7 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
 [[maybe_unused]] const bool kLoaderRegistered = [] {
     Assets::registerLoader<AudioClip>([](Assets& assets, const std::string& name, std::string& error) -> std::unique_ptr<AudioClip> {
-        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
-            error = "sound name '" + name + "' must be a plain file name (sounds/NAME.wav)";
-            return nullptr;
-        }
+        if (!checkDataName(name, NameForm::Plain, "sound", error)) return nullptr;   // sounds/NAME.wav
         std::string label = "sounds/" + name + ".wav";
         std::filesystem::path path = std::filesystem::path(assets.assetDir()) / label;
         std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,9 @@
 // Included at the end of Registry.h, with RefCodecs.h for references to objects, assets and templates.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -116,6 +119,30 @@ struct FieldCodec<std::vector<T>> {
         if constexpr (kHasReferences) for (auto& item : v) FieldCodec<T>::remap(item, map);
     }
 };
+
+namespace detail {
+// Numbers are checked against the parameter's range first: a cast of an out-of-range double is
+// undefined behaviour, not an error.
+template <class A>
+A argumentAs(const Json& j) {
+    if constexpr (std::is_arithmetic_v<A> && !std::is_same_v<A, bool>) {
+        bool fits = false;
+        if constexpr (std::is_integral_v<A>) {
+            if (j.is_number_unsigned()) fits = j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<A>::max());
+            else if (j.is_number_integer())
+                fits = j.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<A>::lowest()) &&
+                       (j.get<std::int64_t>() < 0 || static_cast<std::uint64_t>(j.get<std::int64_t>()) <=
+                                                         static_cast<std::uint64_t>(std::numeric_limits<A>::max()));
+        } else {
+            fits = j.is_number() && std::fabs(j.get<double>()) <= static_cast<double>(std::numeric_limits<A>::max());
+        }
+        if (!fits)
+            throw Json::type_error::create(302, "expected " + std::string(std::is_integral_v<A> ? "a whole number" : "a number") +
+                                                    " that fits, got " + excerpt(j.dump(), 40), nullptr);
+    }
+    return j.get<A>();
+}
+}  // namespace detail
 
 // Raw pointers are only results of methods (never fields).
 template <class T>

@@ -141,6 +141,8 @@ const EnumInfo* findEnum(std::type_index type);
 namespace detail {
 template <class... A> struct FirstArg { using type = void; };
 template <class A0> struct FirstArg<A0> { using type = std::decay_t<A0>; };
+// A method's argument read from a script or data; a json type_error when it does not fit (FieldCodecs.h).
+template <class A> A argumentAs(const Json& j);
 }  // namespace detail
 
 // --- the builder the registration macro drives
@@ -210,7 +212,7 @@ public:
         } else if constexpr (sizeof...(A) == 1) {
             s->call1 = [fn](const Json& arg) {
                 using Arg = typename detail::FirstArg<A...>::type;
-                Arg value = arg.get<Arg>();
+                Arg value = detail::argumentAs<Arg>(arg);
                 return resultOf<R>([&] { return fn(value); });
             };
         }
@@ -256,7 +258,7 @@ private:
         } else {
             m->call1 = [call](Component& c, const Json& arg) {
                 using Arg = typename detail::FirstArg<A...>::type;
-                Arg value = arg.get<Arg>();
+                Arg value = detail::argumentAs<Arg>(arg);
                 return resultOf<R>([&]() -> decltype(auto) { return call(static_cast<T&>(c), value); });
             };
         }

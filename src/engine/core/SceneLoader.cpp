@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/DataName.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSettings.h"
@@ -33,16 +34,6 @@ private:
 const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "euler", "rotation",
                                            "scale", "components", "children", "template", "dontDestroyOnLoad"};
 
-std::string jsonPointerEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 class Builder {
 public:
     Builder(World& world, std::string label, bool isTemplate)
@@ -53,7 +44,11 @@ public:
             error(pointer, "", "expected an object description, got " + jsonTypeName(desc));
             return nullptr;
         }
-        std::string name = desc.contains("name") && desc["name"].is_string() ? desc["name"].get<std::string>() : "";
+        std::string name;
+        if (desc.contains("name")) {
+            if (desc["name"].is_string()) name = desc["name"].get<std::string>();
+            else error(pointer + "/name", "", "expected the object's name (a string), got " + jsonTypeName(desc["name"]));
+        }
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!kObjectKeys.count(it.key()))
                 error(pointer + "/" + jsonPointerEscape(it.key()), name,
@@ -276,14 +271,10 @@ Json SceneLoader::readJsonFile(const std::string& path, const std::string& label
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
-    try {
-        return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        std::size_t cut = what.find("parse error");
-        throw DataError(label + ": " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON (" +
-                        (cut == std::string::npos ? what : what.substr(cut)) + ")");
-    }
+    Json out;
+    JsonParseError error;
+    if (!parseJson(text, out, error)) throw DataError(label + ": " + error.describe());
+    return out;
 }
 
 std::vector<GameObject*> SceneLoader::loadScene(const Json& scene, const std::string& label, RenderSettings& settings) {
@@ -306,7 +297,10 @@ std::vector<GameObject*> SceneLoader::loadScene(const Json& scene, const std::st
         if (!inc.is_array()) b.errors.push_back(label + ": /include: expected a list of part names");
         else
             for (std::size_t k = 0; k < inc.size(); ++k) {
-                if (!inc[k].is_string()) { b.errors.push_back(label + ": /include/" + std::to_string(k) + ": expected a part name"); continue; }
+                std::string where = label + ": /include/" + std::to_string(k);
+                std::string why;
+                if (!inc[k].is_string()) { b.errors.push_back(where + ": expected a part name"); continue; }
+                if (!checkDataName(inc[k].get<std::string>(), NameForm::Plain, "scene part", why)) { b.errors.push_back(where + ": " + why); continue; }
                 std::string partLabel = "scenes/parts/" + inc[k].get<std::string>() + ".json";
                 try {
                     Json part = readJsonFile(world_.options().dataDir + "/" + partLabel, partLabel);

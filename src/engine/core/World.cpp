@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/DataName.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
@@ -363,10 +364,16 @@ const std::vector<std::string>& World::buildScenes() {
         Json build = SceneLoader::readJsonFile(options_.dataDir + "/build.json", "build.json");
         if (!build.is_object() || !build.contains("scenes") || !build["scenes"].is_array())
             throw DataError("build.json: /scenes: expected a list of scene names");
-        for (const auto& s : build["scenes"]) {
-            if (!s.is_string()) throw DataError("build.json: /scenes: every entry must be a scene name");
-            buildScenes_.push_back(s.get<std::string>());
+        std::vector<std::string> names;
+        std::string why;
+        for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
+            const Json& s = build["scenes"][i];
+            std::string where = "build.json: /scenes/" + std::to_string(i);
+            if (!s.is_string()) throw DataError(where + ": expected a scene name, got " + jsonTypeName(s));
+            if (!checkDataName(s.get<std::string>(), NameForm::Plain, "scene", why)) throw DataError(where + ": " + why);
+            names.push_back(s.get<std::string>());
         }
+        buildScenes_ = std::move(names);
     }
     return buildScenes_;
 }
@@ -396,6 +403,8 @@ void World::unloadScene() {
 }
 
 void World::loadSceneNow(const std::string& name) {
+    std::string why;
+    if (!checkDataName(name, NameForm::Plain, "scene", why)) throw DataError("cannot load the scene: " + why);
     std::string path = options_.dataDir + "/scenes/" + name + ".json";
     if (!std::filesystem::exists(path)) throw DataError("no scene named '" + name + "' (" + path + ")");
     Json scene = SceneLoader::readJsonFile(path, "scenes/" + name + ".json");
@@ -432,6 +441,8 @@ Template* World::loadTemplate(const std::string& name) {
         if (!it->second) throw DataError("templates/" + name + ".json: refers to itself (a template cycle)");
         return it->second.get();
     }
+    std::string why;
+    if (!checkDataName(name, NameForm::Plain, "template", why)) throw DataError(why);
     std::string path = options_.dataDir + "/templates/" + name + ".json";
     if (!std::filesystem::exists(path)) throw DataError("no template named '" + name + "' (" + path + ")");
     templates_[name] = nullptr;   // marks "loading" to catch cycles

@@ -12,6 +12,7 @@
 #include <stb_image.h>
 
 #include "engine/core/Assets.h"
+#include "engine/core/DataName.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -21,13 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Asset names become file names: keep them to plain names so data cannot point outside the folders.
+// Asset names become file names: the engine's one check keeps data from pointing outside the folders.
 bool plainName(const std::string& name, std::string& error, const char* kind) {
-    bool ok = !name.empty() && name.find("..") == std::string::npos && name.front() != '/';
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == '/' || c == ' ')) ok = false;
-    if (!ok) error = std::string("'") + name + "' is not a valid " + kind + " name (letters, digits, _ - . and / only)";
-    return ok;
+    return checkDataName(name, NameForm::WithFolders, kind, error);
 }
 
 bool readFile(const fs::path& path, std::string& out) {

@@ -82,7 +82,7 @@ TEST(AudioClip, LoadsTheGeneratedSoundsByName) {
     EXPECT_NE(error.find("no sound named 'kazoo'"), std::string::npos) << error;
     EXPECT_NE(error.find("sounds/kazoo.wav"), std::string::npos) << error;
     EXPECT_EQ(w.assets().get<AudioClip>("../sounds/gun", &error), nullptr);
-    EXPECT_NE(error.find("plain file name"), std::string::npos) << error;
+    EXPECT_NE(error.find("is not a valid sound name"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DataName.h"
 #include "engine/core/World.h"
 
 // Appends "<name>:<step>" to a shared journal for every step it sees.
@@ -17,6 +18,7 @@ public:
     engine::Ref<engine::Transform> anchor;
     std::vector<engine::Ref<engine::GameObject>> friends;
     engine::TemplateRef spawnTemplate;
+    engine::SceneName nextScene;
 
     static std::vector<std::string>& journal() {
         static std::vector<std::string> j;
@@ -38,5 +40,5 @@ public:
     void stopTicking() { cancelInvoke("tick"); }
 };
 
-KESTRAVA_COMPONENT(ProbeComponent, fields(label, speed, buddy, anchor, friends, spawnTemplate), state(counter, hits),
+KESTRAVA_COMPONENT(ProbeComponent, fields(label, speed, buddy, anchor, friends, spawnTemplate, nextScene), state(counter, hits),
                    methods(tick, add, getCounter, stopTicking))

@@ -155,4 +155,90 @@ TEST(SceneLoader, PartsJoinTheSceneAndReferToEachOther) {
     EXPECT_NE(loadError(w, "Broken").find("scenes/parts/missing.json"), std::string::npos);
 }
 
+TEST(SceneLoader, RefusesValuesThatDoNotFitTheirField) {
+    struct Case { const char* object; const char* expected; };
+    const Case cases[] = {
+        {R"("position": [1e39, 0, 0])", "/objects/0/position (object 'Thing'): item 0 (1e+39) is beyond the range of a float"},
+        {R"("scale": [1, -3.5e38, 1])", "/objects/0/scale (object 'Thing'): item 1"},
+        {R"("components": {"ProbeComponent": {"speed": 1e39}})", "/objects/0/components/ProbeComponent/speed (object 'Thing'): number out of range"},
+        {R"("components": {"TextMesh": {"anchor": 18446744073709551615}})",
+         "/objects/0/components/TextMesh/anchor (object 'Thing'): number out of range"},
+        {R"("components": {"TextMesh": {"anchor": 42}})", "/objects/0/components/TextMesh/anchor (object 'Thing'): 42 is no TextAnchor"},
+        {R"("components": {"TextMesh": {"anchor": -1}})", "-1 is no TextAnchor (one of: UpperLeft = 0"},
+        {R"("components": {"TextMesh": {"fontSize": 4294967296}})", "/components/TextMesh/fontSize (object 'Thing'): number out of range"},
+        {R"("layer": 18446744073709551615)", "/objects/0/layer (object 'Thing'): number out of range"},
+        {R"("name": 5)", "fixture.json: /objects/0/name: expected the object's name (a string), got an integer"},
+        {R"("name": ["Thing"])", "/objects/0/name: expected the object's name (a string), got a list"},
+    };
+    for (const auto& c : cases) {
+        World w;
+        std::string scene = std::string(R"({"objects": [{"name": "Thing", )") + c.object + "}]}";
+        if (std::string(c.object).rfind(R"("name")", 0) == 0) scene = std::string(R"({"objects": [{)") + c.object + "}]}";
+        try {
+            w.loadSceneFromJson(Json::parse(scene), "fixture.json");
+            ADD_FAILURE() << "accepted " << c.object;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Every name in data that becomes a file stays inside the data folder; a file beside the data folder
+// (here "outside.json", a valid scene, part and template) is never read.
+TEST(SceneLoader, NamesInDataNeverLeaveTheDataFolder) {
+    const char* outside = R"({"objects": [{"name": "Escaped"}]})";
+    DataDir data({{"build.json", R"({"scenes": ["Good", "../outside"]})"},
+                  {"scenes/Good.json", R"({"objects": [{"name": "A"}]})"},
+                  {"scenes/Include.json", R"({"objects": [], "include": ["../../outside"]})"},
+                  {"scenes/IncludeAbsolute.json", R"({"objects": [], "include": ["/tmp/outside"]})"},
+                  {"scenes/Placed.json", R"({"objects": [{"name": "P", "template": "../outside"}]})"},
+                  {"scenes/Field.json", R"({"objects": [{"name": "F", "components": {"ProbeComponent": {"spawnTemplate": "../outside"}}}]})"},
+                  {"scenes/NextScene.json", R"({"objects": [{"name": "N", "components": {"ProbeComponent": {"nextScene": "../outside"}}}]})"},
+                  {"scenes/NextMissing.json", R"({"objects": [{"name": "N", "components": {"ProbeComponent": {"nextScene": "Nowhere"}}}]})"},
+                  {"scenes/NextGood.json", R"({"objects": [{"name": "N", "components": {"ProbeComponent": {"nextScene": "Good"}}}]})"},
+                  {"outside.json", outside}});
+    World w(data.options());
+    struct Case { const char* scene; const char* expected; };
+    const Case cases[] = {
+        {"Include", "scenes/Include.json: /include/0: '../../outside' is not a valid scene part name"},
+        {"IncludeAbsolute", "scenes/IncludeAbsolute.json: /include/0: '/tmp/outside' is not a valid scene part name: it starts at the root"},
+        {"Placed", "scenes/Placed.json: /objects/0/template (object 'P'): '../outside' is not a valid template name"},
+        {"Field", "scenes/Field.json: /objects/0/components/ProbeComponent/spawnTemplate (object 'F'): template '../outside' cannot be used: '../outside' is not a valid template name"},
+        {"NextScene", "/objects/0/components/ProbeComponent/nextScene (object 'N'): '../outside' is not a valid scene name"},
+        {"NextMissing", "/objects/0/components/ProbeComponent/nextScene (object 'N'): no scene named 'Nowhere'"},
+        {"../outside", "cannot load the scene: '../outside' is not a valid scene name"},
+    };
+    for (const Case& c : cases) EXPECT_NE(loadError(w, c.scene).find(c.expected), std::string::npos) << loadError(w, c.scene);
+    EXPECT_EQ(w.findAny("Escaped"), nullptr);
+    EXPECT_THROW(w.loadTemplate("../outside"), DataError);
+    try {
+        w.buildScenes();
+        ADD_FAILURE() << "build.json naming a scene outside was taken";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("build.json: /scenes/1: '../outside' is not a valid scene name"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(loadError(w, "NextGood"), "");
+    EXPECT_EQ(w.find("N")->getComponent<ProbeComponent>()->nextScene.name, "Good");
+}
+
+// Numbers beyond double range, deep nesting and NUL bytes in a data file stop the load naming the
+// file, the line and the JSON path; in a template they name the template's own file too.
+TEST(SceneLoader, TextThatBreaksTheReaderNamesTheFileLineAndPath) {
+    std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    DataDir data({{"scenes/Huge.json", "{\"objects\": [\n  {\"name\": \"A\", \"position\": [0, 1e400, 0]}\n]}"},
+                  {"scenes/Deep.json", "{\"objects\": [{\"name\": \"A\", \"children\": " + deep + "}]}"},
+                  {"scenes/Nul.json", std::string("{\"objects\": []}\0{\"objects\": [{\"name\": \"Hidden\"}]}", 49)},
+                  {"scenes/UsesBad.json", R"({"objects": [{"name": "U", "components": {"ProbeComponent": {"spawnTemplate": "Bad"}}}]})"},
+                  {"templates/Bad.json", "{\"name\": \"Bad\",\n \"scale\": [1, 1, 99999" + std::string(400, '9') + "]}"}});
+    World w(data.options());
+    EXPECT_NE(loadError(w, "Huge").find("scenes/Huge.json: line 2, column 33 (/objects/0/position/1): a number beyond the range of a double (1e400)"),
+              std::string::npos) << loadError(w, "Huge");
+    EXPECT_NE(loadError(w, "Deep").find("scenes/Deep.json: line 1, column "), std::string::npos) << loadError(w, "Deep");
+    EXPECT_NE(loadError(w, "Deep").find("nested deeper than 256"), std::string::npos);
+    EXPECT_NE(loadError(w, "Nul").find("scenes/Nul.json: line 1, column 16: a NUL byte"), std::string::npos) << loadError(w, "Nul");
+    std::string bad = loadError(w, "UsesBad");
+    EXPECT_NE(bad.find("scenes/UsesBad.json: /objects/0/components/ProbeComponent/spawnTemplate (object 'U')"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("templates/Bad.json: line 2, column 18 (/scale/2): a number beyond the range of a double"), std::string::npos) << bad;
+}
+
 }  // namespace
