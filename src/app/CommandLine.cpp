@@ -11,12 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 
 #include "app/Overrides.h"
 #include "app/Runner.h"
 #include "app/Watch.h"
 #include "app/Window.h"
+#include "engine/core/DataName.h"
+#include "engine/core/Json.h"
 #include "engine/platform/Device.h"
 
 namespace kestrava {
@@ -86,179 +87,234 @@ bool readTraceEvents(const std::string& text, TraceEvents& out, std::string& err
 
 enum class Arity { Flag, One, Many };
 
+using Reader = std::function<bool(RunOptions&, const std::string&, std::string&)>;
+
+// One option: how it is written, what it means (the help text and the usage line are made from these),
+// and how its value is read.
 struct Option {
+    const char* name;
+    const char* value;     // the value's placeholder in usage and help ("" for a flag)
     Arity arity;
-    // Reads one value (or none for a flag); false with the reason.
-    std::function<bool(RunOptions&, const std::string&, std::string&)> read;
+    const char* section;   // the help's heading
+    const char* help;      // one line, or several separated by '\n'
+    Reader read;           // one value (none for a flag); false with the reason
 };
 
-const std::map<std::string, Option>& optionTable() {
-    static const std::map<std::string, Option> table = [] {
-        std::map<std::string, Option> t;
-        auto flag = [&](const char* name, std::function<void(RunOptions&)> set) {
-            t[name] = Option{Arity::Flag, [set](RunOptions& o, const std::string&, std::string&) { set(o); return true; }};
-        };
-        auto one = [&](const char* name, std::function<bool(RunOptions&, const std::string&, std::string&)> read) {
-            t[name] = Option{Arity::One, std::move(read)};
-        };
-        auto many = [&](const char* name, std::function<bool(RunOptions&, const std::string&, std::string&)> read) {
-            t[name] = Option{Arity::Many, std::move(read)};
-        };
+// Text the game itself reads (names it matches, keys it stores): UTF-8 only, so that no trace, dump
+// or store ever holds bytes JSON cannot carry.
+Reader utf8(const char* option, Reader read) {
+    return [option, read](RunOptions& o, const std::string& v, std::string& e) {
+        if (!engine::isValidUtf8(v)) {
+            e = std::string(option) + ": '" + engine::excerpt(engine::escapeInvalidUtf8(v)) + "' is not valid UTF-8 text";
+            return false;
+        }
+        return read(o, v, e);
+    };
+}
 
-        flag("--headless", [](RunOptions& o) { o.headless = true; });
-        flag("--dump-prefs", [](RunOptions& o) { o.dumpPrefs = true; });
-        flag("--release", [](RunOptions& o) { o.release = true; });
-        flag("--stats", [](RunOptions& o) { o.stats = true; });
-        flag("--quiet", [](RunOptions& o) { o.quiet = true; });
-        flag("--version", [](RunOptions& o) { o.showVersion = true; });
-        flag("--help", [](RunOptions& o) { o.showHelp = true; });
+Reader flag(std::function<void(RunOptions&)> set) {
+    return [set](RunOptions& o, const std::string&, std::string&) { set(o); return true; };
+}
 
-        one("--scene", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v.empty() || v.find('/') != std::string::npos || v.find('\\') != std::string::npos) {
-                e = "--scene takes a scene name from data/scenes (no folders)";
-                return false;
-            }
-            o.scene = v;
-            return true;
-        });
-        one("--frames", [](RunOptions& o, const std::string& v, std::string& e) {
-            long long n = 0;
-            if (!readLong(v, n) || n < 0 || n > LONG_MAX / 2) {
-                e = "--frames takes a whole number of frames from 0, not '" + v + "'";
-                return false;
-            }
-            o.frames = static_cast<long>(n);
-            return true;
-        });
-        one("--dt", [](RunOptions& o, const std::string& v, std::string& e) {
-            double dt = 0;
-            if (!readFloat(v, dt) || dt <= 0 || dt > 10) {
-                e = "--dt takes the frame step in seconds, above 0 and at most 10 (e.g. 0.0166667), not '" + v + "'";
-                return false;
-            }
-            o.dt = static_cast<float>(dt);
-            return true;
-        });
-        one("--seed", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (!readUnsigned(v, o.seed)) {
-                e = "--seed takes a whole number from 0, not '" + v + "'";
-                return false;
-            }
-            return true;
-        });
-        one("--data", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v.empty()) { e = "--data takes a folder"; return false; }
-            o.dataDir = v;
-            return true;
-        });
-        one("--prefs", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v.empty()) { e = "--prefs takes a file path (or :memory:)"; return false; }
-            o.prefsPath = v;
-            return true;
-        });
-        one("--input", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v.empty()) { e = "--input takes a file"; return false; }
-            o.inputPath = v;
-            return true;
-        });
-        one("--trace", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v.empty()) { e = "--trace takes a file"; return false; }
-            o.tracePath = v;
-            return true;
-        });
-        one("--trace-events", [](RunOptions& o, const std::string& v, std::string& e) { return readTraceEvents(v, o.traceEvents, e); });
-        one("--platform", [](RunOptions& o, const std::string& v, std::string& e) {
-            engine::RuntimePlatform p;
-            if (!engine::Device::parsePlatform(v, p)) {
-                e = "--platform: unknown platform '" + v + "' (linux, windows, osx, webgl, editor, android, ios, wp8, blackberry, tizen)";
-                return false;
-            }
-            o.platform = v;
-            return true;
-        });
-        one("--device-model", [](RunOptions& o, const std::string& v, std::string&) {
-            o.hasDeviceModel = true;
-            o.deviceModel = v;
-            return true;
-        });
-        one("--screen", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (!readSize(v, o.screenWidth, o.screenHeight)) {
-                e = "--screen takes WIDTHxHEIGHT in pixels (e.g. 1280x720), not '" + v + "'";
-                return false;
-            }
-            return true;
-        });
-        one("--ads", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v != "online" && v != "offline" && v != "nofill") {
-                e = "--ads takes online, offline or nofill, not '" + v + "'";
-                return false;
-            }
-            o.ads = v;
-            return true;
-        });
-        one("--window", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (!readSize(v, o.windowWidth, o.windowHeight)) {
-                e = "--window takes WIDTHxHEIGHT (e.g. 1280x720), not '" + v + "'";
-                return false;
-            }
-            return true;
-        });
-        one("--vsync", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v != "on" && v != "off") {
-                e = "--vsync takes on or off, not '" + v + "'";
-                return false;
-            }
-            o.vsync = v == "on";
-            return true;
-        });
-        one("--screenshot", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v.empty()) { e = "--screenshot takes a PNG file"; return false; }
-            o.screenshotPath = v;
-            return true;
-        });
-        one("--screenshot-frame", [](RunOptions& o, const std::string& v, std::string& e) {
-            long long n = 0;
-            if (!readLong(v, n) || n < 0 || n > LONG_MAX / 2) {
-                e = "--screenshot-frame takes a frame number from 0, not '" + v + "'";
-                return false;
-            }
-            o.screenshotFrame = static_cast<long>(n);
-            return true;
-        });
+// "not 'VALUE'" for a message, the value cut to a readable length.
+std::string notValue(const std::string& v) { return "not '" + engine::excerpt(engine::escapeInvalidUtf8(v)) + "'"; }
 
-        many("--watch", [](RunOptions& o, const std::string& v, std::string& e) {
-            WatchPath path;
-            if (!WatchPath::parse(v, path, e)) {
-                e = "--watch " + e;
-                return false;
-            }
-            o.watches.push_back(v);
-            return true;
-        });
-        many("--set", [](RunOptions& o, const std::string& v, std::string& e) {
-            Overrides check;
-            if (!check.add(v, e)) return false;
-            o.overrides.push_back(v);
-            return true;
-        });
-        many("--set-pref", [](RunOptions& o, const std::string& v, std::string& e) {
-            std::size_t eq = v.find('=');
-            long long value = 0;
-            if (eq == std::string::npos || eq == 0 || !readLong(v.substr(eq + 1), value) || value < INT_MIN || value > INT_MAX) {
-                e = "--set-pref takes KEY=VALUE with a whole-number value (settings are 32-bit integers), not '" + v + "'";
-                return false;
-            }
-            o.prefSets.emplace_back(v.substr(0, eq), static_cast<int>(value));
-            return true;
-        });
-        many("--joystick", [](RunOptions& o, const std::string& v, std::string& e) {
-            if (v.empty()) { e = "--joystick takes a joystick name"; return false; }
-            o.joysticks.push_back(v);
-            return true;
-        });
-        return t;
-    }();
+const char* const kRunning = "Running";
+const char* const kScripting = "Scripting and observation (see docs/command-line.md)";
+const char* const kDevice = "Device facts";
+const char* const kWindow = "Window";
+const char* const kAnswers = "";
+
+const std::vector<Option>& optionTable() {
+    static const std::vector<Option> table = {
+        {"--headless", "", Arity::Flag, kRunning, "no window and no sound device; fixed time step; scripted input",
+         flag([](RunOptions& o) { o.headless = true; })},
+        {"--scene", "NAME", Arity::One, kRunning, "start in data/scenes/NAME.json (default: the first scene of build.json)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             std::string why;
+             if (!engine::checkDataName(v, engine::NameForm::Plain, "scene", why)) {
+                 e = "--scene takes a scene name from data/scenes (no folders): " + why;
+                 return false;
+             }
+             o.scene = v;
+             return true;
+         }},
+        {"--frames", "N", Arity::One, kRunning, "stop after N frames (headless default: when the game quits, at most 36000)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             long long n = 0;
+             if (!readLong(v, n) || n < 0 || n > LONG_MAX / 2) {
+                 e = "--frames takes a whole number of frames from 0, " + notValue(v);
+                 return false;
+             }
+             o.frames = static_cast<long>(n);
+             return true;
+         }},
+        {"--dt", "S", Arity::One, kRunning, "headless frame step in seconds (default 1/60)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             double dt = 0;
+             if (!readFloat(v, dt) || dt <= 0 || dt > 10) {
+                 e = "--dt takes the frame step in seconds, above 0 and at most 10 (e.g. 0.0166667), " + notValue(v);
+                 return false;
+             }
+             o.dt = static_cast<float>(dt);
+             return true;
+         }},
+        {"--seed", "N", Arity::One, kRunning, "the random generator's seed (default 1)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (!readUnsigned(v, o.seed)) {
+                 e = "--seed takes a whole number from 0, " + notValue(v);
+                 return false;
+             }
+             return true;
+         }},
+        {"--data", "DIR", Arity::One, kRunning, "scenes, templates and settings data from DIR (default: the installed data/)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) { e = "--data takes a folder"; return false; }
+             o.dataDir = v;
+             return true;
+         }},
+        {"--prefs", "PATH", Arity::One, kRunning, "the settings file (default $XDG_DATA_HOME/kestrava/prefs.db; :memory: for none)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) { e = "--prefs takes a file path (or :memory:)"; return false; }
+             o.prefsPath = v;
+             return true;
+         }},
+        {"--quiet", "", Arity::Flag, kRunning, "do not echo the debug log on standard error", flag([](RunOptions& o) { o.quiet = true; })},
+
+        {"--input", "FILE", Arity::One, kScripting, "play an input script (JSON Lines) into a headless run",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) { e = "--input takes a file"; return false; }
+             o.inputPath = v;
+             return true;
+         }},
+        {"--trace", "FILE", Arity::One, kScripting, "write the trace (JSON Lines): a line per frame, plus log and scene-load events",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) { e = "--trace takes a file"; return false; }
+             o.tracePath = v;
+             return true;
+         }},
+        {"--trace-events", "KINDS", Arity::One, kScripting, "also trace contacts, prefs, sound, gui, sdk, layout (comma-separated, or all)",
+         [](RunOptions& o, const std::string& v, std::string& e) { return readTraceEvents(v, o.traceEvents, e); }},
+        {"--watch", "SPEC...", Arity::Many, kScripting,
+         "values for every frame line: Player.FighterController.speed, *.Camera.fieldOfView,\n"
+         "**.BulletScript.gameObject.id, Time.timeScale, Class::field, #Component, #tag:NAME",
+         utf8("--watch", [](RunOptions& o, const std::string& v, std::string& e) {
+             WatchPath path;
+             if (!WatchPath::parse(v, path, e)) {
+                 e = "--watch " + e;
+                 return false;
+             }
+             o.watches.push_back(v);
+             return true;
+         })},
+        {"--set", "SPEC=VALUE...", Arity::Many, kScripting, "set a field on matching objects of every scene and copy as they load (VALUE is JSON)",
+         utf8("--set", [](RunOptions& o, const std::string& v, std::string& e) {
+             Overrides check;
+             if (!check.add(v, e)) return false;
+             o.overrides.push_back(v);
+             return true;
+         })},
+        {"--set-pref", "KEY=VALUE...", Arity::Many, kScripting, "store settings before the first scene wakes",
+         utf8("--set-pref", [](RunOptions& o, const std::string& v, std::string& e) {
+             std::size_t eq = v.find('=');
+             long long value = 0;
+             if (eq == std::string::npos || eq == 0 || !readLong(v.substr(eq + 1), value) || value < INT_MIN || value > INT_MAX) {
+                 e = "--set-pref takes KEY=VALUE with a whole-number value (settings are 32-bit integers), " + notValue(v);
+                 return false;
+             }
+             o.prefSets.emplace_back(v.substr(0, eq), static_cast<int>(value));
+             return true;
+         })},
+        {"--dump-prefs", "", Arity::Flag, kScripting, "print every stored setting as one JSON object at exit",
+         flag([](RunOptions& o) { o.dumpPrefs = true; })},
+
+        {"--platform", "NAME", Arity::One, kDevice, "linux windows osx webgl editor android ios wp8 blackberry tizen",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             engine::RuntimePlatform p;
+             if (!engine::Device::parsePlatform(v, p)) {
+                 e = "--platform: unknown platform '" + engine::excerpt(engine::escapeInvalidUtf8(v)) +
+                     "' (linux, windows, osx, webgl, editor, android, ios, wp8, blackberry, tizen)";
+                 return false;
+             }
+             o.platform = v;
+             return true;
+         }},
+        {"--device-model", "TEXT", Arity::One, kDevice, "the device model the game sees",
+         utf8("--device-model", [](RunOptions& o, const std::string& v, std::string&) {
+             o.hasDeviceModel = true;
+             o.deviceModel = v;
+             return true;
+         })},
+        {"--screen", "WxH", Arity::One, kDevice, "the screen size the game sees (headless default 1280x720)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (!readSize(v, o.screenWidth, o.screenHeight)) {
+                 e = "--screen takes WIDTHxHEIGHT in pixels (e.g. 1280x720), " + notValue(v);
+                 return false;
+             }
+             return true;
+         }},
+        {"--joystick", "NAME...", Arity::Many, kDevice, "joystick names the game sees",
+         utf8("--joystick", [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) { e = "--joystick takes a joystick name"; return false; }
+             o.joysticks.push_back(v);
+             return true;
+         })},
+        {"--release", "", Arity::Flag, kDevice, "a release build (not a development build)", flag([](RunOptions& o) { o.release = true; })},
+        {"--ads", "MODE", Arity::One, kDevice, "the ad stand-in's network: online, offline or nofill",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v != "online" && v != "offline" && v != "nofill") {
+                 e = "--ads takes online, offline or nofill, " + notValue(v);
+                 return false;
+             }
+             o.ads = v;
+             return true;
+         }},
+
+        {"--window", "WxH", Arity::One, kWindow, "window size (default 1280x720)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (!readSize(v, o.windowWidth, o.windowHeight)) {
+                 e = "--window takes WIDTHxHEIGHT (e.g. 1280x720), " + notValue(v);
+                 return false;
+             }
+             return true;
+         }},
+        {"--vsync", "on|off", Arity::One, kWindow, "wait for the display (default on)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v != "on" && v != "off") {
+                 e = "--vsync takes on or off, " + notValue(v);
+                 return false;
+             }
+             o.vsync = v == "on";
+             return true;
+         }},
+        {"--screenshot", "FILE", Arity::One, kWindow, "write a PNG of one frame",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) { e = "--screenshot takes a PNG file"; return false; }
+             o.screenshotPath = v;
+             return true;
+         }},
+        {"--screenshot-frame", "N", Arity::One, kWindow, "which frame (default: the last of --frames, else the first)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             long long n = 0;
+             if (!readLong(v, n) || n < 0 || n > LONG_MAX / 2) {
+                 e = "--screenshot-frame takes a frame number from 0, " + notValue(v);
+                 return false;
+             }
+             o.screenshotFrame = static_cast<long>(n);
+             return true;
+         }},
+        {"--stats", "", Arity::Flag, kWindow, "print timings at exit as one JSON line", flag([](RunOptions& o) { o.stats = true; })},
+
+        {"--version", "", Arity::Flag, kAnswers, "print the version", flag([](RunOptions& o) { o.showVersion = true; })},
+        {"--help", "", Arity::Flag, kAnswers, "this text", flag([](RunOptions& o) { o.showHelp = true; })},
+    };
     return table;
+}
+
+const Option* findOption(const std::string& name) {
+    for (const Option& o : optionTable())
+        if (name == o.name) return &o;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- checks across options
@@ -289,7 +345,6 @@ bool checkTogether(const RunOptions& o, std::string& error) {
 RunOptions parseOptions(const std::vector<std::string>& args, std::string& error) {
     RunOptions o;
     error.clear();
-    const auto& table = optionTable();
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string inlineValue;
@@ -303,15 +358,15 @@ RunOptions parseOptions(const std::vector<std::string>& args, std::string& error
                 arg = arg.substr(0, eq);
             }
         } else {
-            error = "unexpected argument '" + arg + "' (options start with --)";
+            error = "unexpected argument '" + engine::excerpt(engine::escapeInvalidUtf8(arg)) + "' (options start with --)";
             return o;
         }
-        auto it = table.find(arg);
-        if (it == table.end()) {
-            error = "unknown option '" + arg + "'";
+        const Option* found = findOption(arg);
+        if (!found) {
+            error = "unknown option '" + engine::excerpt(engine::escapeInvalidUtf8(arg)) + "'";
             return o;
         }
-        const Option& opt = it->second;
+        const Option& opt = *found;
         if (opt.arity == Arity::Flag) {
             if (hasInline) {
                 error = arg + " takes no value";
@@ -353,59 +408,40 @@ std::string checkEnvironment(const RunOptions& o) {
 std::string versionText() { return std::string("kestrava ") + KESTRAVA_VERSION; }
 
 std::string usageLine() {
-    return "usage: kestrava [--headless] [--scene NAME] [--frames N] [--dt S] [--seed N] [--data DIR] [--prefs PATH] "
-           "[--input FILE] [--trace FILE] [--trace-events KINDS] [--watch SPEC...] [--set SPEC=VALUE...] "
-           "[--set-pref KEY=VALUE...] [--dump-prefs] [--platform NAME] [--device-model TEXT] [--screen WxH] "
-           "[--joystick NAME...] [--release] [--ads online|offline|nofill] [--window WxH] [--vsync on|off] "
-           "[--screenshot FILE] [--screenshot-frame N] [--stats] [--quiet] [--version] [--help]";
+    std::string line = "usage: kestrava";
+    for (const Option& o : optionTable()) line += std::string(" [") + o.name + (*o.value ? std::string(" ") + o.value : "") + "]";
+    return line;
 }
 
 std::string helpText() {
-    return versionText() + " - arcade air combat\n\n" + usageLine() + R"(
+    constexpr std::size_t kHelpColumn = 26;
+    std::string text = versionText() + " - arcade air combat\n\n" + usageLine() +
+                       "\n\nWithout --headless the game opens a window at the first scene of data/build.json.\n";
+    const char* section = nullptr;
+    for (const Option& o : optionTable()) {
+        if (!section || std::string(section) != o.section) {
+            section = o.section;
+            text += std::string("\n") + (*section ? std::string(section) + "\n" : "");
+        }
+        std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+        head += std::string(head.size() < kHelpColumn ? kHelpColumn - head.size() : 1, ' ');
+        std::string help = o.help;
+        for (std::size_t nl; (nl = help.find('\n')) != std::string::npos;) {
+            text += head + help.substr(0, nl) + "\n";
+            head = std::string(kHelpColumn, ' ');
+            help = help.substr(nl + 1);
+        }
+        text += head + help + "\n";
+    }
+    return text +
+           "\nExit codes: 0 ok, 1 no window or another run-time failure, 2 bad command line, input script or\n"
+           "override, 3 bad scene or template data.\n";
+}
 
-Without --headless the game opens a window at the first scene of data/build.json.
-
-Running
-  --headless              no window and no sound device; fixed time step; scripted input
-  --scene NAME            start in data/scenes/NAME.json (default: the first scene of build.json)
-  --frames N              stop after N frames (headless default: when the game quits, at most 36000)
-  --dt S                  headless frame step in seconds (default 1/60)
-  --seed N                the random generator's seed (default 1)
-  --data DIR              scenes, templates and settings data from DIR (default: the installed data/)
-  --prefs PATH            the settings file (default $XDG_DATA_HOME/kestrava/prefs.db; :memory: for none)
-  --quiet                 do not echo the debug log on standard error
-
-Scripting and observation (see docs/command-line.md)
-  --input FILE            play an input script (JSON Lines) into a headless run
-  --trace FILE            write the trace (JSON Lines): a line per frame, plus log and scene-load events
-  --trace-events KINDS    also trace contacts, prefs, sound, gui, sdk, layout (comma-separated, or all)
-  --watch SPEC...         values for every frame line: Player.FighterController.speed, *.Camera.fieldOfView,
-                          **.BulletScript.gameObject.id, Time.timeScale, Class::field, #Component, #tag:NAME
-  --set SPEC=VALUE...     set a field on matching objects of every scene and copy as they load (VALUE is JSON)
-  --set-pref KEY=VALUE... store settings before the first scene wakes
-  --dump-prefs            print every stored setting as one JSON object at exit
-
-Device facts
-  --platform NAME         linux windows osx webgl editor android ios wp8 blackberry tizen
-  --device-model TEXT     the device model the game sees
-  --screen WxH            the screen size the game sees (headless default 1280x720)
-  --joystick NAME...      joystick names the game sees
-  --release               a release build (not a development build)
-  --ads MODE              the ad stand-in's network: online, offline or nofill
-
-Window
-  --window WxH            window size (default 1280x720)
-  --vsync on|off          wait for the display (default on)
-  --screenshot FILE       write a PNG of one frame
-  --screenshot-frame N    which frame (default: the last of --frames, else the first)
-  --stats                 print timings at exit as one JSON line
-
-  --version               print the version
-  --help                  this text
-
-Exit codes: 0 ok, 1 no window or another run-time failure, 2 bad command line, input script or
-override, 3 bad scene or template data.
-)";
+std::vector<std::string> optionNames() {
+    std::vector<std::string> names;
+    for (const Option& o : optionTable()) names.push_back(o.name);
+    return names;
 }
 
 // ---------------------------------------------------------------- main

@@ -84,8 +84,10 @@ RunOptions parseOptions(const std::vector<std::string>& args, std::string& error
 // Checks what the options name on disk: the data folder, the scene, the input script. Empty when fine.
 std::string checkEnvironment(const RunOptions& options);
 
+// Both made from the option table, so neither can miss an option.
 std::string usageLine();
 std::string helpText();
+std::vector<std::string> optionNames();   // every option, in the order of the help
 std::string versionText();
 
 // main(): parses, runs headless or in a window, prints what has to be printed, returns the exit code.

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
+#include "engine/core/DataName.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -21,16 +23,24 @@ namespace kestrava {
 namespace {
 
 using engine::Json;
+using engine::excerpt;
 
-const char* const kKinds[] = {"key", "mouse", "touch", "gamepad", "tap", "send", "call", "set", "spawn"};
-
-bool isNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+// A screen position, a world position or an angle: a finite number that fits a float.
+bool isNumber(const Json& j) {
+    return j.is_number() && std::fabs(j.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
 
 bool isVec3(const Json& j) {
     if (!j.is_array() || j.size() != 3) return false;
     for (const auto& v : j)
         if (!isNumber(v)) return false;
     return true;
+}
+
+// A whole number from 0 to max.
+bool isCount(const Json& j, std::uint64_t max) {
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= max;
+    return j.is_number_integer() && j.get<long long>() >= 0 && static_cast<std::uint64_t>(j.get<long long>()) <= max;
 }
 
 // Every key of `object` must be one of `allowed`; the first stranger is named.
@@ -75,6 +85,173 @@ engine::GameObject* findObject(engine::World& world, const std::string& name) {
     return world.findAny(name);
 }
 
+// A name from the script, quoted in a message.
+std::string inQuotes(const std::string& name) { return "'" + excerpt(name) + "'"; }
+
+// ---------------------------------------------------------------- one parser per kind of line
+//
+// Each reads the value of its kind's key (body) and, for key and call lines, the line's own "down" or
+// "arg"; false with the reason.
+
+bool refuse(std::string& error, std::string what) {
+    error = std::move(what);
+    return false;
+}
+
+bool parseKeyLine(const Json& j, const Json& body, ScriptLine& line, std::string& error) {
+    if (!body.is_string() || !engine::Input::parseKey(body.get<std::string>(), line.key))
+        return refuse(error, "unknown key name " + excerpt(body.dump()) + " (Space, Left, Right, Up, Down, Escape, Return, A..Z, 0..9, ...)");
+    if (!j.contains("down") || !j["down"].is_boolean()) return refuse(error, "a key line needs \"down\": true or false");
+    line.down = j["down"].get<bool>();
+    return true;
+}
+
+bool parseMouseLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
+    std::string stranger;
+    if (!body.is_object()) return refuse(error, "expected {\"x\", \"y\", \"button\", \"down\"}");
+    if (!onlyKeys(body, {"x", "y", "button", "down"}, stranger))
+        return refuse(error, "unknown mouse key \"" + excerpt(stranger) + "\" (x, y, button, down)");
+    if (body.contains("x") != body.contains("y") || (body.contains("x") && (!isNumber(body["x"]) || !isNumber(body["y"]))))
+        return refuse(error, "a mouse position is \"x\" and \"y\", both numbers (pixels from the bottom-left corner)");
+    if (body.contains("button") != body.contains("down")) return refuse(error, "a mouse press has both \"button\" and \"down\"");
+    if (body.contains("button") &&
+        (!body["button"].is_string() || mouseButton(body["button"].get<std::string>()) < 0 || !body["down"].is_boolean()))
+        return refuse(error, "\"button\" is left, right or middle and \"down\" true or false");
+    if (body.empty()) return refuse(error, "a mouse line moves (x, y), presses (button, down) or both");
+    return true;
+}
+
+bool parseTouchLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
+    std::string stranger;
+    engine::TouchPhase phase;
+    if (!body.is_object()) return refuse(error, "expected {\"id\", \"phase\", \"x\", \"y\"}");
+    if (!onlyKeys(body, {"id", "phase", "x", "y"}, stranger))
+        return refuse(error, "unknown touch key \"" + excerpt(stranger) + "\" (id, phase, x, y)");
+    if (!body.contains("id") || !isCount(body["id"], kMaxFingerId))
+        return refuse(error, "a touch needs \"id\", a finger number from 0 to " + std::to_string(kMaxFingerId));
+    if (!body.contains("phase") || !body["phase"].is_string() || !touchPhase(body["phase"].get<std::string>(), phase))
+        return refuse(error, "a touch needs \"phase\": began, moved, stationary, ended or canceled");
+    if (!body.contains("x") || !body.contains("y") || !isNumber(body["x"]) || !isNumber(body["y"]))
+        return refuse(error, "a touch needs \"x\" and \"y\" (pixels from the bottom-left corner)");
+    return true;
+}
+
+bool parseGamepadLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
+    std::string stranger;
+    if (!body.is_object() || !onlyKeys(body, {"button", "down"}, stranger) || !body.contains("button") ||
+        !body["button"].is_string() || !body.contains("down") || !body["down"].is_boolean())
+        return refuse(error, "expected {\"button\": NAME, \"down\": true or false}");
+    if (!engine::Input::isGamepadButtonName(body["button"].get<std::string>())) {
+        std::string names;
+        for (const auto& n : engine::Input::gamepadButtonNames()) names += (names.empty() ? "" : ", ") + n;
+        return refuse(error, "unknown gamepad button \"" + excerpt(body["button"].get<std::string>()) + "\" (" + names + ")");
+    }
+    return true;
+}
+
+bool parseTapLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
+    if (!body.is_string() || body.get<std::string>().empty()) return refuse(error, "\"tap\" names an object");
+    return true;
+}
+
+bool parseSendLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
+    std::string stranger;
+    if (!body.is_object() || !onlyKeys(body, {"object", "message", "arg"}, stranger) || !body.contains("object") ||
+        !body["object"].is_string() || !body.contains("message") || !body["message"].is_string())
+        return refuse(error, "expected {\"object\": NAME, \"message\": METHOD, \"arg\": VALUE (optional)}");
+    return true;
+}
+
+bool parseCallLine(const Json& j, const Json& body, ScriptLine& line, std::string& error) {
+    std::string target = body.is_string() ? body.get<std::string>() : "";
+    std::size_t colons = target.find("::");
+    if (colons == std::string::npos) return refuse(error, "\"call\" names a static operation as \"Class::Method\"");
+    std::string cls = target.substr(0, colons), method = target.substr(colons + 2);
+    const engine::TypeInfo* type = engine::registry::find(cls);
+    if (!type) return refuse(error, "unknown class " + inQuotes(cls));
+    line.staticMethod = type->findStaticMethod(method);
+    if (!line.staticMethod) {
+        std::string names;
+        for (const auto& s : type->staticMethods) names += (names.empty() ? "" : ", ") + s.name;
+        return refuse(error, cls + " has no static operation " + inQuotes(method) + (names.empty() ? " (it has none)" : " (it has: " + names + ")"));
+    }
+    line.hasArg = j.contains("arg");
+    if (line.hasArg) line.arg = j["arg"];
+    if (line.hasArg && !line.staticMethod->call1) return refuse(error, target + " takes no argument");
+    if (!line.hasArg && !line.staticMethod->call0) return refuse(error, target + " needs an argument (\"arg\")");
+    return true;
+}
+
+bool parseSetLine(const Json&, const Json& body, ScriptLine& line, std::string& error) {
+    std::string stranger;
+    if (!body.is_object() || !onlyKeys(body, {"watch", "value"}, stranger) || !body.contains("watch") || !body["watch"].is_string() ||
+        !body.contains("value"))
+        return refuse(error, "expected {\"watch\": SPEC, \"value\": VALUE}");
+    if (!WatchPath::parse(body["watch"].get<std::string>(), line.watch, error)) return false;
+    if (line.watch.readOnly()) return refuse(error, inQuotes(line.watch.text()) + " is a count and cannot be set");
+    return true;
+}
+
+bool parseSpawnLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
+    std::string stranger;
+    if (!body.is_object())
+        return refuse(error, "expected {\"template\": NAME, \"position\": [x, y, z], \"euler\": [x, y, z], \"name\": NAME}");
+    if (!onlyKeys(body, {"template", "position", "euler", "name"}, stranger))
+        return refuse(error, "unknown spawn key \"" + excerpt(stranger) + "\" (template, position, euler, name)");
+    if (!body.contains("template") || !body["template"].is_string() || body["template"].get<std::string>().empty())
+        return refuse(error, "a spawn names its \"template\"");
+    if (!engine::checkDataName(body["template"].get<std::string>(), engine::NameForm::Plain, "template", error)) return false;
+    for (const char* v : {"position", "euler"})
+        if (body.contains(v) && !isVec3(body[v])) return refuse(error, std::string("\"") + v + "\" is [x, y, z], numbers within float range");
+    if (body.contains("name") && (!body["name"].is_string() || body["name"].get<std::string>().empty()))
+        return refuse(error, "\"name\" is the copy's name (a string)");
+    return true;
+}
+
+struct KindParser {
+    const char* key;
+    ScriptLine::Kind kind;
+    bool (*parse)(const Json& line, const Json& body, ScriptLine& out, std::string& error);
+};
+
+const KindParser kKindParsers[] = {
+    {"key", ScriptLine::Kind::Key, parseKeyLine},          {"mouse", ScriptLine::Kind::Mouse, parseMouseLine},
+    {"touch", ScriptLine::Kind::Touch, parseTouchLine},    {"gamepad", ScriptLine::Kind::Gamepad, parseGamepadLine},
+    {"tap", ScriptLine::Kind::Tap, parseTapLine},          {"send", ScriptLine::Kind::Send, parseSendLine},
+    {"call", ScriptLine::Kind::Call, parseCallLine},       {"set", ScriptLine::Kind::Set, parseSetLine},
+    {"spawn", ScriptLine::Kind::Spawn, parseSpawnLine},
+};
+
+const KindParser* kindParser(const std::string& key) {
+    for (const KindParser& k : kKindParsers)
+        if (key == k.key) return &k;
+    return nullptr;
+}
+
+std::string kindNames() {
+    std::string names;
+    for (const KindParser& k : kKindParsers) names += (names.empty() ? "" : ", ") + std::string(k.key);
+    return names;
+}
+
+// One line of at most max bytes, without its '\n'; false at the end of the input. tooLong says the
+// line goes on past max (the rest of it is not read, so a huge line costs no memory).
+bool readLine(std::streambuf& in, std::string& line, std::size_t max, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    int c = in.sbumpc();
+    if (c == std::char_traits<char>::eof()) return false;
+    while (c != std::char_traits<char>::eof() && c != '\n') {
+        if (line.size() == max) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+        c = in.sbumpc();
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- reading
@@ -85,21 +262,27 @@ bool InputScript::load(const std::string& path, std::string& error) {
         error = path + ": cannot read the input script";
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str(), path, error);
+    return read(in, path, error);
 }
 
 bool InputScript::parse(const std::string& text, const std::string& label, std::string& error) {
+    std::istringstream in(text);
+    return read(in, label, error);
+}
+
+bool InputScript::read(std::istream& in, const std::string& label, std::string& error) {
     label_ = label;
     lines_.clear();
-    std::size_t start = 0;
+    std::string line;
+    bool tooLong = false;
     int number = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (readLine(*in.rdbuf(), line, kMaxLineBytes, tooLong)) {
         ++number;
-        start = end == std::string::npos ? text.size() : end + 1;
+        if (tooLong) {
+            error = label + ":" + std::to_string(number) + ": the line is longer than " + std::to_string(kMaxLineBytes) +
+                    " bytes (the most a script line may hold)";
+            return false;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         if (!parseLine(line, number, error)) {
@@ -113,202 +296,32 @@ bool InputScript::parse(const std::string& text, const std::string& label, std::
 
 bool InputScript::parseLine(const std::string& text, int number, std::string& error) {
     Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        std::size_t cut = what.find("parse error");
-        error = "not valid JSON (" + (cut == std::string::npos ? what : what.substr(cut)) + ")";
-        return false;
-    }
-    if (!j.is_object()) {
-        error = "expected an object such as {\"frame\": 0, \"key\": \"Space\", \"down\": true}";
-        return false;
-    }
+    engine::JsonParseError parseError;
+    if (!engine::parseJson(text, j, parseError)) return refuse(error, parseError.describeInLine());
+    if (!j.is_object()) return refuse(error, "expected an object such as {\"frame\": 0, \"key\": \"Space\", \"down\": true}");
     ScriptLine line;
     line.line = number;
-    if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 0) {
-        error = "\"frame\" must be a whole number from 0";
-        return false;
-    }
-    line.frame = static_cast<long>(j["frame"].get<long long>());
+    if (!j.contains("frame") || !isCount(j["frame"], static_cast<std::uint64_t>(kMaxFrame)))
+        return refuse(error, "\"frame\" must be a whole number from 0 to " + std::to_string(kMaxFrame));
+    line.frame = j["frame"].get<long>();
 
-    std::string kind;
+    const KindParser* kind = nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         if (k == "frame" || k == "comment" || k == "down" || k == "arg") continue;
-        bool known = false;
-        for (const char* name : kKinds) known = known || k == name;
-        if (!known) {
-            error = "unknown key \"" + k + "\" (a line has a frame and one of: key, mouse, touch, gamepad, tap, send, call, set, spawn)";
-            return false;
-        }
-        if (!kind.empty()) {
-            error = "one action per line (found \"" + kind + "\" and \"" + k + "\")";
-            return false;
-        }
-        kind = k;
+        const KindParser* p = kindParser(k);
+        if (!p) return refuse(error, "unknown key \"" + excerpt(k) + "\" (a line has a frame and one of: " + kindNames() + ")");
+        if (kind) return refuse(error, "one action per line (found \"" + std::string(kind->key) + "\" and \"" + k + "\")");
+        kind = p;
     }
-    if (kind.empty()) {
-        error = "no action (one of: key, mouse, touch, gamepad, tap, send, call, set, spawn)";
-        return false;
-    }
-    if (j.contains("down") && kind != "key") {
-        error = "\"down\" belongs inside the " + kind + " object";
-        return false;
-    }
-    if (j.contains("arg") && kind != "call") {
-        error = kind == "send" ? "a send's \"arg\" goes inside the send object" : "\"arg\" belongs to call lines";
-        return false;
-    }
-    const Json& body = j[kind];
-    line.body = body;
-    std::string stranger;
-
-    if (kind == "key") {
-        line.kind = ScriptLine::Kind::Key;
-        if (!body.is_string() || !engine::Input::parseKey(body.get<std::string>(), line.key)) {
-            error = "unknown key name " + body.dump() + " (Space, Left, Right, Up, Down, Escape, Return, A..Z, 0..9, ...)";
-            return false;
-        }
-        if (!j.contains("down") || !j["down"].is_boolean()) {
-            error = "a key line needs \"down\": true or false";
-            return false;
-        }
-        line.down = j["down"].get<bool>();
-    } else if (kind == "mouse") {
-        line.kind = ScriptLine::Kind::Mouse;
-        if (!body.is_object() || !onlyKeys(body, {"x", "y", "button", "down"}, stranger)) {
-            error = body.is_object() ? "unknown mouse key \"" + stranger + "\" (x, y, button, down)" : "expected {\"x\", \"y\", \"button\", \"down\"}";
-            return false;
-        }
-        if (body.contains("x") != body.contains("y") || (body.contains("x") && (!isNumber(body["x"]) || !isNumber(body["y"])))) {
-            error = "a mouse position is \"x\" and \"y\", both numbers (pixels from the bottom-left corner)";
-            return false;
-        }
-        if (body.contains("button") != body.contains("down")) {
-            error = "a mouse press has both \"button\" and \"down\"";
-            return false;
-        }
-        if (body.contains("button") &&
-            (!body["button"].is_string() || mouseButton(body["button"].get<std::string>()) < 0 || !body["down"].is_boolean())) {
-            error = "\"button\" is left, right or middle and \"down\" true or false";
-            return false;
-        }
-        if (body.empty()) {
-            error = "a mouse line moves (x, y), presses (button, down) or both";
-            return false;
-        }
-    } else if (kind == "touch") {
-        line.kind = ScriptLine::Kind::Touch;
-        engine::TouchPhase phase;
-        if (!body.is_object() || !onlyKeys(body, {"id", "phase", "x", "y"}, stranger)) {
-            error = body.is_object() ? "unknown touch key \"" + stranger + "\" (id, phase, x, y)" : "expected {\"id\", \"phase\", \"x\", \"y\"}";
-            return false;
-        }
-        if (!body.contains("id") || !body["id"].is_number_integer() || body["id"].get<long long>() < 0 ||
-            body["id"].get<long long>() > 1000) {
-            error = "a touch needs \"id\", a finger number from 0";
-            return false;
-        }
-        if (!body.contains("phase") || !body["phase"].is_string() || !touchPhase(body["phase"].get<std::string>(), phase)) {
-            error = "a touch needs \"phase\": began, moved, stationary, ended or canceled";
-            return false;
-        }
-        if (!body.contains("x") || !body.contains("y") || !isNumber(body["x"]) || !isNumber(body["y"])) {
-            error = "a touch needs \"x\" and \"y\" (pixels from the bottom-left corner)";
-            return false;
-        }
-    } else if (kind == "gamepad") {
-        line.kind = ScriptLine::Kind::Gamepad;
-        if (!body.is_object() || !onlyKeys(body, {"button", "down"}, stranger) || !body.contains("button") ||
-            !body["button"].is_string() || !body.contains("down") || !body["down"].is_boolean()) {
-            error = "expected {\"button\": NAME, \"down\": true or false}";
-            return false;
-        }
-        if (!engine::Input::isGamepadButtonName(body["button"].get<std::string>())) {
-            std::string names;
-            for (const auto& n : engine::Input::gamepadButtonNames()) names += (names.empty() ? "" : ", ") + n;
-            error = "unknown gamepad button \"" + body["button"].get<std::string>() + "\" (" + names + ")";
-            return false;
-        }
-    } else if (kind == "tap") {
-        line.kind = ScriptLine::Kind::Tap;
-        if (!body.is_string() || body.get<std::string>().empty()) {
-            error = "\"tap\" names an object";
-            return false;
-        }
-    } else if (kind == "send") {
-        line.kind = ScriptLine::Kind::Send;
-        if (!body.is_object() || !onlyKeys(body, {"object", "message", "arg"}, stranger) || !body.contains("object") ||
-            !body["object"].is_string() || !body.contains("message") || !body["message"].is_string()) {
-            error = "expected {\"object\": NAME, \"message\": METHOD, \"arg\": VALUE (optional)}";
-            return false;
-        }
-    } else if (kind == "call") {
-        line.kind = ScriptLine::Kind::Call;
-        std::string target = body.is_string() ? body.get<std::string>() : "";
-        std::size_t colons = target.find("::");
-        if (colons == std::string::npos) {
-            error = "\"call\" names a static operation as \"Class::Method\"";
-            return false;
-        }
-        std::string cls = target.substr(0, colons), method = target.substr(colons + 2);
-        const engine::TypeInfo* type = engine::registry::find(cls);
-        if (!type) {
-            error = "unknown class '" + cls + "'";
-            return false;
-        }
-        line.staticMethod = type->findStaticMethod(method);
-        if (!line.staticMethod) {
-            std::string names;
-            for (const auto& s : type->staticMethods) names += (names.empty() ? "" : ", ") + s.name;
-            error = cls + " has no static operation '" + method + "'" + (names.empty() ? " (it has none)" : " (it has: " + names + ")");
-            return false;
-        }
-        line.hasArg = j.contains("arg");
-        if (line.hasArg) line.arg = j["arg"];
-        if (line.hasArg && !line.staticMethod->call1) {
-            error = target + " takes no argument";
-            return false;
-        }
-        if (!line.hasArg && !line.staticMethod->call0) {
-            error = target + " needs an argument (\"arg\")";
-            return false;
-        }
-    } else if (kind == "set") {
-        line.kind = ScriptLine::Kind::Set;
-        if (!body.is_object() || !onlyKeys(body, {"watch", "value"}, stranger) || !body.contains("watch") ||
-            !body["watch"].is_string() || !body.contains("value")) {
-            error = "expected {\"watch\": SPEC, \"value\": VALUE}";
-            return false;
-        }
-        if (!WatchPath::parse(body["watch"].get<std::string>(), line.watch, error)) return false;
-        if (line.watch.readOnly()) {
-            error = "'" + line.watch.text() + "' is a count and cannot be set";
-            return false;
-        }
-    } else {
-        line.kind = ScriptLine::Kind::Spawn;
-        if (!body.is_object() || !onlyKeys(body, {"template", "position", "euler", "name"}, stranger)) {
-            error = body.is_object() ? "unknown spawn key \"" + stranger + "\" (template, position, euler, name)"
-                                     : "expected {\"template\": NAME, \"position\": [x, y, z], \"euler\": [x, y, z], \"name\": NAME}";
-            return false;
-        }
-        if (!body.contains("template") || !body["template"].is_string() || body["template"].get<std::string>().empty()) {
-            error = "a spawn names its \"template\"";
-            return false;
-        }
-        for (const char* v : {"position", "euler"})
-            if (body.contains(v) && !isVec3(body[v])) {
-                error = std::string("\"") + v + "\" is [x, y, z]";
-                return false;
-            }
-        if (body.contains("name") && (!body["name"].is_string() || body["name"].get<std::string>().empty())) {
-            error = "\"name\" is the copy's name (a string)";
-            return false;
-        }
-    }
+    if (!kind) return refuse(error, "no action (one of: " + kindNames() + ")");
+    if (j.contains("down") && kind->kind != ScriptLine::Kind::Key)
+        return refuse(error, "\"down\" belongs inside the " + std::string(kind->key) + " object");
+    if (j.contains("arg") && kind->kind != ScriptLine::Kind::Call)
+        return refuse(error, kind->kind == ScriptLine::Kind::Send ? "a send's \"arg\" goes inside the send object" : "\"arg\" belongs to call lines");
+    line.kind = kind->kind;
+    line.body = j[kind->key];
+    if (!kind->parse(j, line.body, line, error)) return false;
     lines_.push_back(std::move(line));
     return true;
 }
@@ -400,8 +413,8 @@ bool ScriptedInput::tapPoint(engine::GameObject& object, engine::Vec2& point, st
 void ScriptedInput::tap(engine::Input& input, const ScriptLine& line) {
     std::string name = line.body.get<std::string>();
     engine::GameObject* object = findObject(world_, name);
-    if (!object) fail(line, "unknown object '" + name + "'");
-    if (!object->activeInHierarchy()) fail(line, "'" + name + "' is inactive and cannot be tapped");
+    if (!object) fail(line, "unknown object " + inQuotes(name));
+    if (!object->activeInHierarchy()) fail(line, inQuotes(name) + " is inactive and cannot be tapped");
     engine::Vec2 point;
     std::string error;
     if (!tapPoint(*object, point, error)) fail(line, error);
@@ -427,7 +440,7 @@ void ScriptedInput::send(const ScriptLine& line, long frame) {
     std::string method = b["message"].get<std::string>();
     bool hasArg = b.contains("arg");
     engine::GameObject* object = findObject(world_, name);
-    if (!object) fail(line, "unknown object '" + name + "'");
+    if (!object) fail(line, "unknown object " + inQuotes(name));
 
     std::vector<engine::Ref<engine::Component>> receivers;
     bool takesArg = false, takesNone = false;
@@ -443,14 +456,14 @@ void ScriptedInput::send(const ScriptLine& line, long frame) {
     if (receivers.empty()) {
         std::string names;
         for (const auto& n : known) names += (names.empty() ? "" : ", ") + n;
-        fail(line, "no component of '" + name + "' has a method '" + method + "'" +
+        fail(line, "no component of " + inQuotes(name) + " has a method " + inQuotes(method) +
                        (names.empty() ? " (it has none)" : " (its methods: " + names + ")"));
     }
-    if (hasArg && !takesArg) fail(line, method + " takes no argument");
-    if (!hasArg && !takesNone) fail(line, method + " needs an argument (\"arg\")");
+    if (hasArg && !takesArg) fail(line, excerpt(method) + " takes no argument");
+    if (!hasArg && !takesNone) fail(line, excerpt(method) + " needs an argument (\"arg\")");
     if (!object->activeInHierarchy()) {
-        engine::log::warning(script_.label() + ":" + std::to_string(line.line) + ": '" + name +
-                             "' is inactive, so the message " + method + " is not delivered");
+        engine::log::warning(script_.label() + ":" + std::to_string(line.line) + ": " + inQuotes(name) +
+                             " is inactive, so the message " + excerpt(method) + " is not delivered");
         return;
     }
     for (const auto& ref : receivers) {
@@ -463,7 +476,7 @@ void ScriptedInput::send(const ScriptLine& line, long frame) {
             else if (!hasArg && m->call0) result = m->call0(*c);
             else continue;
         } catch (const nlohmann::json::exception& e) {
-            fail(line, "bad argument for " + method + ": " + e.what());
+            fail(line, "bad argument for " + excerpt(method) + ": " + excerpt(e.what()));
         }
         if (!result.is_null()) emit_(Json{{"frame", frame}, {"result", {{"message", method}, {"value", result}}}});
     }
@@ -482,9 +495,8 @@ void ScriptedInput::call(const ScriptLine& line, long frame) {
 void ScriptedInput::spawn(const ScriptLine& line) {
     const Json& b = line.body;
     std::string name = b["template"].get<std::string>();
-    std::string path = world_.options().dataDir + "/templates/" + name + ".json";
-    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos || !std::filesystem::exists(path))
-        fail(line, "unknown template '" + name + "'");
+    std::string path = world_.options().dataDir + "/templates/" + name + ".json";   // the name was checked with the line
+    if (!std::filesystem::exists(path)) fail(line, "unknown template " + inQuotes(name));
     engine::Template* tpl = world_.loadTemplate(name);   // bad template data: DataError, exit 3
     engine::Vec3 position = vec3Of(b.value("position", Json()));
     engine::Quat rotation = engine::math::euler(vec3Of(b.value("euler", Json())));

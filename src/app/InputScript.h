@@ -15,7 +15,10 @@
 // A bad line stops the run with exit code 2 and "LABEL:LINE: what".
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -38,6 +41,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The latest frame a line may name, and the highest finger id a touch may use.
+constexpr long kMaxFrame = std::numeric_limits<long>::max() / 2;
+constexpr std::uint64_t kMaxFingerId = 1000;
+
 struct ScriptLine {
     enum class Kind { Key, Mouse, Touch, Gamepad, Tap, Send, Call, Set, Spawn };
     int line = 0;                      // 1-based line number in the file
@@ -55,6 +62,9 @@ struct ScriptLine {
 
 class InputScript {
 public:
+    // The longest line a script may hold; a longer one is refused without being read whole.
+    static constexpr std::size_t kMaxLineBytes = 65536;
+
     // Reads every line; false with "LABEL:LINE: what" on the first bad one. Blank lines are skipped.
     bool parse(const std::string& text, const std::string& label, std::string& error);
     bool load(const std::string& path, std::string& error);
@@ -63,6 +73,7 @@ public:
     const std::string& label() const { return label_; }
 
 private:
+    bool read(std::istream& in, const std::string& label, std::string& error);
     bool parseLine(const std::string& text, int number, std::string& error);
     std::vector<ScriptLine> lines_;
     std::string label_;

@@ -8,17 +8,18 @@ namespace kestrava {
 bool Overrides::add(const std::string& item, std::string& error) {
     std::size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0) {
-        error = "--set '" + item + "': expected SPEC=VALUE (--set '*.FighterController.movementSpeed=0.02')";
+        error = "--set '" + engine::excerpt(item) + "': expected SPEC=VALUE (--set '*.FighterController.movementSpeed=0.02')";
         return false;
     }
     Item it;
     it.text = item;
     std::string watchText = item.substr(0, eq);
     std::string value = item.substr(eq + 1);
-    try {
-        it.value = engine::Json::parse(value);
-    } catch (const nlohmann::json::parse_error&) {
-        error = "--set '" + item + "': the value is not JSON (text needs quotes: 'Label.Text.text=\"Hi\"')";
+    engine::JsonParseError notJson;
+    if (!engine::parseJson(value, it.value, notJson)) {
+        bool syntax = notJson.what.rfind("not valid JSON", 0) == 0;
+        error = "--set '" + engine::excerpt(item) + "': " +
+                (syntax ? "the value is not JSON (text needs quotes: 'Label.Text.text=\"Hi\"')" : "the value is refused: " + notJson.describeInLine());
         return false;
     }
     std::string why;
@@ -27,7 +28,7 @@ bool Overrides::add(const std::string& item, std::string& error) {
         return false;
     }
     if (it.path.readOnly()) {
-        error = "--set '" + item + "': a count cannot be set";
+        error = "--set '" + engine::excerpt(item) + "': a count cannot be set";
         return false;
     }
     items_.push_back(std::move(it));

@@ -196,9 +196,10 @@ void Runner::openPrefs() {
 }
 
 void Runner::beforeAwake(const std::vector<engine::GameObject*>& created, bool fromScene) {
-    if (!prefsOpen_) openPrefs();
     if (!fromScene && input_ && !input_->spawnName().empty() && !created.empty()) created.front()->name = input_->spawnName();
+    // Overrides first: one that does not fit its field stops the run before the store is opened.
     overrides_.apply(*world_, created, fromScene);
+    if (!prefsOpen_) openPrefs();
 }
 
 // ---------------------------------------------------------------- the first scene
@@ -290,7 +291,8 @@ int Runner::finish(int code) {
         for (const std::string& item : overrides_.unmatched()) *err_ << "kestrava: --set '" << item << "' matched nothing in this run\n";
         if (options_.dumpPrefs && prefsOpen_) {
             Json all = Json::object();
-            for (const auto& [key, value] : world_->prefs().all()) all[key] = value;
+            // A key that is not UTF-8 (left by an older build) is shown escaped rather than stopping the dump.
+            for (const auto& [key, value] : world_->prefs().all()) all[engine::escapeInvalidUtf8(key)] = value;
             *out_ << all.dump() << "\n";
         }
         if (options_.stats) *out_ << stats_.summary().dump() << "\n";

@@ -120,7 +120,7 @@ bool WatchPath::parse(const std::string& text, WatchPath& out, std::string& erro
     out = WatchPath();
     out.text_ = text;
     auto fail = [&](const std::string& what) {
-        error = "'" + text + "': " + what;
+        error = "'" + engine::excerpt(text) + "': " + engine::excerpt(what, 4 * engine::kMaxEchoBytes);
         return false;
     };
     if (text.empty()) return fail("empty watch path");

@@ -1,9 +1,13 @@
 // Reading the command line: every option's value, repeated options, and the refusals.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 #include "AppTestComponents.h"
 #include "TestNames.h"
 #include "app/CommandLine.h"
+#include "engine/core/Json.h"
 
 using kestrava::RunOptions;
 
@@ -152,19 +156,66 @@ TEST(CommandLine, ChecksWhatTheOptionsNameOnDisk) {
     EXPECT_NE(kestrava::checkEnvironment(o).find("cannot read /nonexistent/steps.jsonl"), std::string::npos);
 }
 
-TEST(CommandLine, TheUsageLineAndHelpNameEveryOption) {
-    const char* options[] = {"--headless", "--scene", "--frames", "--dt", "--seed", "--data", "--prefs", "--input", "--trace",
-                             "--trace-events", "--watch", "--set", "--set-pref", "--dump-prefs", "--platform",
-                             "--device-model", "--screen", "--joystick", "--release", "--ads", "--window", "--vsync",
-                             "--screenshot", "--screenshot-frame", "--stats", "--quiet", "--version", "--help"};
-    for (const char* name : options) {
-        EXPECT_NE(kestrava::usageLine().find(std::string("[") + name), std::string::npos) << name;
-        EXPECT_NE(kestrava::helpText().find(std::string("  ") + name), std::string::npos) << name;
+// The option table is the one list: the usage line and the help are made from it, and the guide in
+// docs/command-line.md documents exactly its options.
+TEST(CommandLine, TheUsageHelpAndGuideShowEveryOptionOfTheTable) {
+    std::ifstream in(std::string(KESTRAVA_TEST_DIR) + "/../docs/command-line.md");
+    ASSERT_TRUE(in) << "docs/command-line.md";
+    std::set<std::string> documented;   // "--scene NAME", as the guide's tables write it
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("| `--", 0) != 0) continue;
+        std::string form = line.substr(3, line.find('`', 3) - 3);
+        for (std::size_t bar; (bar = form.find("\\|")) != std::string::npos;) form.erase(bar, 1);
+        documented.insert(form);
+    }
+    std::set<std::string> usage;   // "[--scene NAME]" in the usage line
+    std::string u = kestrava::usageLine();
+    for (std::size_t open = u.find('['); open != std::string::npos; open = u.find('[', open + 1))
+        usage.insert(u.substr(open + 1, u.find(']', open) - open - 1));
+    EXPECT_EQ(documented, usage);
+    std::vector<std::string> names = kestrava::optionNames();
+    EXPECT_EQ(names.size(), usage.size());
+    for (const std::string& name : names) {
+        EXPECT_NE(kestrava::usageLine().find("[" + name), std::string::npos) << name;
+        EXPECT_NE(kestrava::helpText().find("\n  " + name), std::string::npos) << name;
         std::string error;
         kestrava::parseOptions({name}, error);
         EXPECT_EQ(error.find("unknown option"), std::string::npos) << name;
     }
     EXPECT_EQ(kestrava::versionText(), "kestrava 2.34");
+    EXPECT_NE(kestrava::helpText().find("\n  --watch SPEC...         values for every frame line: Player.FighterController.speed,"
+                                        " *.Camera.fieldOfView,\n                          **.BulletScript"),
+              std::string::npos)
+        << "a help of two lines continues under the first:\n" << kestrava::helpText();
+}
+
+// Text the game keeps or matches must be UTF-8; a long bad value is echoed cut.
+TEST(CommandLine, RefusesTextThatIsNotUtf8AndEchoesLongValuesCut) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--set-pref", "\xFF\xFE=3"}, "--set-pref: '\\xFF\\xFE=3' is not valid UTF-8 text"},
+        {{"--set-pref", "best\xC3=3"}, "'best\\xC3=3' is not valid UTF-8"},
+        {{"--watch", "Pro\xFF.AppProbe.speed"}, "--watch: 'Pro\\xFF.AppProbe.speed' is not valid UTF-8"},
+        {{"--set", "Probe.AppProbe.label=\"\xFF\""}, "--set: "},
+        {{"--device-model", "Phone \xFF"}, "--device-model: 'Phone \\xFF' is not valid UTF-8"},
+        {{"--joystick", "Pad \xFF"}, "--joystick: 'Pad \\xFF' is not valid UTF-8"},
+        {{"--frames", std::string(100000, '7')}, "--frames takes a whole number of frames from 0, not '77777"},
+        {{"--scene", "Caf\xC3\xA9"}, "is not a valid scene name"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        parse(c.args, error);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 2 * engine::kMaxEchoBytes + 200) << c.args[0];
+    }
+    std::string error;
+    RunOptions o = parse({"--set-pref", "caf\xC3\xA9=1", "--device-model", "T\xC3\xA9l\xC3\xA9phone"}, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.prefSets, (std::vector<std::pair<std::string, int>>{{"caf\xC3\xA9", 1}}));
 }
 
 }  // namespace

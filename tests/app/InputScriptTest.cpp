@@ -214,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "input.jsonl:1: add needs an argument"},
         LateFailure{"sendBadArgument", "{\"frame\": 2, \"send\": {\"object\": \"Probe\", \"message\": \"add\", \"arg\": \"x\"}}\n", 2,
                     "input.jsonl:1: bad argument for add"},
+        LateFailure{"sendArgumentBeyondInt", "{\"frame\": 2, \"send\": {\"object\": \"Probe\", \"message\": \"add\", \"arg\": 1e300}}\n", 2,
+                    "input.jsonl:1: bad argument for add: [json.exception.type_error.302] expected a whole number that fits, got 1e+300"},
+        LateFailure{"sendArgumentBeyondIntAsInteger", "{\"frame\": 2, \"send\": {\"object\": \"Probe\", \"message\": \"add\", \"arg\": 4294967296}}\n", 2,
+                    "input.jsonl:1: bad argument for add"},
         LateFailure{"setUnknownObject", "{\"frame\": 2, \"set\": {\"watch\": \"Nobody.AppProbe.speed\", \"value\": 1}}\n", 2,
                     "input.jsonl:1: Nobody.AppProbe.speed: no object named 'Nobody'"},
         LateFailure{"setWrongKind", "{\"frame\": 2, \"set\": {\"watch\": \"Probe.AppProbe.speed\", \"value\": \"fast\"}}\n", 2,
@@ -226,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Lines are read and checked before the run starts.
 struct BadLine {
-    const char* text;
+    std::string text;
     const char* message;
 };
 
@@ -272,7 +276,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"{\"frame\": 1, \"set\": {\"watch\": \"#AppProbe\", \"value\": 1}}", "a count and cannot be set"},
         BadLine{"{\"frame\": 1, \"set\": {\"watch\": \"Probe.AppProbe.speed\"}}", "\"value\": VALUE"},
         BadLine{"{\"frame\": 1, \"spawn\": {\"position\": [0, 0, 0]}}", "names its \"template\""},
-        BadLine{"{\"frame\": 1, \"spawn\": {\"template\": \"ProbeCopy\", \"position\": [0, 0]}}", "\"position\" is [x, y, z]"}),
-    testnames::by([](const BadLine& c) { return testnames::spelled(c.text); }));
+        BadLine{"{\"frame\": 1, \"spawn\": {\"template\": \"ProbeCopy\", \"position\": [0, 0]}}", "\"position\" is [x, y, z]"},
+        // Values that do not fit, and text that would break the reader.
+        BadLine{"{\"frame\": 1e400, \"key\": \"Space\", \"down\": true}", "column 11 (/frame): a number beyond the range of a double (1e400)"},
+        BadLine{"{\"frame\": 1, \"tap\": " + std::string(5000, '[') + std::string(5000, ']') + "}", "column 276: nested deeper than 256"},
+        BadLine{"{\"frame\": 1, \"set\": {\"watch\": \"Probe.AppProbe.speed\", \"value\": [" + std::string(3000, '9') + "]}}",
+                "(/set/value/0): a number beyond the range of a double"},
+        BadLine{std::string("{\"frame\": 1, \"tap\": \"Probe\"}\0{\"frame\": 2, \"tap\": \"Hidden\"}", 58), "column 29: a NUL byte"},
+        BadLine{"{\"frame\": 1, \"tap\": \"Probe\\u0000Hidden\"}", "/tap: a \\u0000 (NUL) in a string"},
+        BadLine{"{\"frame\": 18446744073709551615, \"key\": \"Space\", \"down\": true}", "\"frame\" must be a whole number from 0 to"},
+        BadLine{"{\"frame\": 1, \"touch\": {\"id\": 18446744073709551615, \"phase\": \"began\", \"x\": 1, \"y\": 1}}",
+                "a finger number from 0 to 1000"},
+        BadLine{"{\"frame\": 1, \"mouse\": {\"x\": 1e39, \"y\": 0}}", "both numbers"},
+        BadLine{"{\"frame\": 1, \"touch\": {\"id\": 0, \"phase\": \"began\", \"x\": 0, \"y\": -4e38}}", "needs \"x\" and \"y\""},
+        BadLine{"{\"frame\": 1, \"spawn\": {\"template\": \"ProbeCopy\", \"euler\": [0, 3.5e38, 0]}}", "\"euler\" is [x, y, z], numbers within float range"},
+        BadLine{"{\"frame\": 1, \"spawn\": {\"template\": \"../templates/ProbeCopy\"}}",
+                "'../templates/ProbeCopy' is not a valid template name: it names a folder"},
+        BadLine{"{\"frame\": 1, \"spawn\": {\"template\": \"/etc/passwd\"}}", "it starts at the root"}),
+    // Long lines are named by what they are refused for.
+    testnames::by([](const BadLine& c) { return testnames::spelled(c.text.size() <= 100 ? c.text : std::string(c.message)); }));
+
+// A line longer than the limit is refused by its number without being read whole, and a long name
+// from the script comes back cut in the message.
+TEST(InputScript, LongLinesAreRefusedAndLongNamesAreEchoedCut) {
+    kestrava::InputScript script;
+    std::string error;
+    std::string head = "{\"frame\": 0, \"tap\": \"";
+    std::string fits = head + std::string(kestrava::InputScript::kMaxLineBytes - head.size() - 2, 'A') + "\"}";
+    ASSERT_EQ(fits.size(), kestrava::InputScript::kMaxLineBytes);
+    EXPECT_TRUE(script.parse("\n" + fits + "\n", "steps.jsonl", error)) << error.substr(0, 300);
+    EXPECT_FALSE(script.parse("\n" + fits + "A\n{\"frame\": 0, \"tap\": \"Probe\"}\n", "steps.jsonl", error));
+    EXPECT_EQ(error, "steps.jsonl:2: the line is longer than 65536 bytes (the most a script line may hold)");
+
+    RunResult r = runScript(fixture("Probe", 3), "{\"frame\": 1, \"tap\": \"" + std::string(60000, 'B') + "\"}\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("input.jsonl:1: unknown object '" + std::string(engine::kMaxEchoBytes, 'B') + "... (60000 bytes)'"), std::string::npos)
+        << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 1000u);
+}
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The built program: exit codes and messages, byte-identical traces, and the settings store across runs.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "RunnerTestSupport.h"
 #include "TestNames.h"
+#include "engine/prefs/Prefs.h"
 
 using engine::Json;
 using namespace runner_test;
@@ -203,6 +206,102 @@ TEST(Program, PlaysAnInputScript) {
     bool sound = false;
     for (const Json& l : lines) sound = sound || (l.contains("sound") && l["frame"] == 2 && l["sound"] == "gun");
     EXPECT_TRUE(sound);
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder of the fixture's files with some replaced, in the test's own folder.
+std::string dataWith(const TempDir& dir, const std::map<std::string, std::string>& files) {
+    fs::path root = dir.path / "data";
+    fs::copy(fixtureData(), root, fs::copy_options::recursive);
+    for (const auto& [name, text] : files) {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name, std::ios::binary) << text;
+    }
+    return root.string();
+}
+
+std::string deepList(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
+
+struct BreakingInput {
+    const char* label;
+    std::map<std::string, std::string> files;   // data files replaced or added
+    std::string script;                          // an input script, when not empty
+    std::vector<std::string> extra;              // more options
+    int code;
+    std::string message;
+    bool beforeTheRun = true;                    // refused before the first scene wakes: the store is never opened
+};
+
+class ProgramBreakingInput : public ::testing::TestWithParam<BreakingInput> {};
+
+// Input that used to abort or overflow the stack: numbers beyond double range, nesting far past any
+// real data, keys that are not UTF-8. Each ends with its exit code and a message naming the place, and
+// the settings store is never opened.
+TEST_P(ProgramBreakingInput, ExitsWithTheReasonAndLeavesTheStoreAlone) {
+    const BreakingInput& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = {"--headless", "--data", dataWith(dir, c.files), "--frames", "5", "--prefs", dir.file("prefs.db"),
+                                     "--set-pref", "a=1"};
+    if (!c.script.empty()) args.insert(args.end(), {"--input", dir.write("steps.jsonl", c.script)});
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    BinaryResult r = runBinary(args, dir);
+    EXPECT_EQ(r.code, c.code) << r.err.substr(0, 500);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 500);
+    EXPECT_LT(r.err.size(), 4000u) << "nothing is echoed whole";
+    if (c.beforeTheRun) {
+        EXPECT_FALSE(fs::exists(dir.file("prefs.db")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ProgramBreakingInput,
+    ::testing::Values(
+        BreakingInput{"sceneNumberBeyondDouble", {{"scenes/Engine.json", "{\"objects\": [{\"name\": \"A\", \"position\": [0, 1e400, 0]}]}"}}, "",
+                      {"--scene", "Engine"}, 3, "scenes/Engine.json: line 1, column 44 (/objects/0/position/1): a number beyond the range of a double"},
+        BreakingInput{"sceneHugeInteger", {{"scenes/Engine.json", "{\"objects\": [{\"name\": \"A\", \"layer\": " + std::string(5000, '7') + "}]}"}},
+                      "", {"--scene", "Engine"}, 3, "scenes/Engine.json: line 1, column 37 (/objects/0/layer): a number beyond the range"},
+        BreakingInput{"sceneNestedDeep", {{"scenes/Engine.json", "{\"objects\": " + deepList(50000) + "}"}}, "", {"--scene", "Engine"}, 3,
+                      "scenes/Engine.json: line 1, column 268: nested deeper than 256"},
+        BreakingInput{"buildListNestedDeep", {{"build.json", "{\"scenes\": " + deepList(50000) + "}"}}, "", {}, 3, "build.json: line 1"},
+        BreakingInput{"layersNumberBeyondDouble", {{"layers.json", "{\"layers\": [\"Default\"], \"comment\": 1e999}"}}, "", {"--scene", "Engine"},
+                      3, "layers.json: line 1, column 36 (/comment): a number beyond the range of a double"},
+        BreakingInput{"inputMapNestedDeep", {{"input.json", "{\"buttons\": " + deepList(5000) + "}"}}, "", {"--scene", "Engine"}, 3,
+                      "input.json: line 1, column 268: nested deeper than 256"},
+        BreakingInput{"templateNumberBeyondDouble", {{"templates/Marker.json", "{\"name\": \"Marker\", \"scale\": [1e400, 1, 1]}"}},
+                      "{\"frame\": 1, \"spawn\": {\"template\": \"Marker\"}}\n", {"--scene", "Engine"}, 3,
+                      "templates/Marker.json: line 1, column 30 (/scale/0): a number beyond the range of a double", false},
+        BreakingInput{"scriptNumberBeyondDouble", {}, "{\"frame\": 0, \"mouse\": {\"x\": 1e400, \"y\": 0}}\n", {"--scene", "Engine"}, 2,
+                      "steps.jsonl:1: column 29 (/mouse/x): a number beyond the range of a double (1e400)"},
+        BreakingInput{"scriptNestedDeep", {}, "{\"frame\": 0, \"tap\": " + deepList(50000) + "}\n", {"--scene", "Engine"}, 2,
+                      "steps.jsonl:1: the line is longer than 65536 bytes"},
+        BreakingInput{"scriptNestedDeepButShort", {}, "{\"frame\": 0, \"tap\": " + deepList(5000) + "}\n", {"--scene", "Engine"}, 2,
+                      "steps.jsonl:1: column 276: nested deeper than 256"},
+        BreakingInput{"overrideNumberBeyondDouble", {}, "", {"--scene", "Engine", "--set", "Title.TextMesh.characterSize=1e400"}, 2,
+                      "--set 'Title.TextMesh.characterSize=1e400': the value is refused: column 1: a number beyond the range of a double"},
+        BreakingInput{"overrideBeyondFloat", {}, "", {"--scene", "Engine", "--set", "Title.TextMesh.characterSize=1e39"}, 2,
+                      "number out of range: 1e+39 is beyond the range of a float"},
+        BreakingInput{"prefKeyNotUtf8", {}, "", {"--scene", "Engine", "--set-pref", "\xFF\xFE=3"}, 2,
+                      "kestrava: --set-pref: '\\xFF\\xFE=3' is not valid UTF-8 text"}),
+    [](const ::testing::TestParamInfo<BreakingInput>& info) { return std::string(info.param.label); });
+
+// A store holding a key that is not UTF-8 (an older build, another tool) is dumped with the key escaped.
+TEST(Program, AStoredKeyThatIsNotUtf8IsDumpedEscaped) {
+    TempDir dir;
+    {
+        engine::Prefs prefs(dir.file("prefs.db"));
+        prefs.setInt("best\xFFScore", 7);
+        prefs.setInt("plain", 1);
+    }
+    BinaryResult r = runBinary(headless("Engine", "1", dir), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto args = headless("Engine", "1", dir);
+    args.push_back("--dump-prefs");
+    r = runBinary(args, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Json::parse(r.out), Json::parse(R"({"best\\xFFScore": 7, "plain": 1})"));
 }
 
 }  // namespace
