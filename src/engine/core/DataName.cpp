@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Registry.h"
 #include "engine/core/World.h"
 
 namespace engine {

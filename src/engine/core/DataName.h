@@ -5,9 +5,8 @@
 // nothing absolute, no backslash, at most kMaxDataNameBytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
-
-#include "engine/core/Registry.h"
 
 namespace engine {
 
@@ -22,20 +21,14 @@ enum class NameForm {
 // valid template name (...)").
 bool checkDataName(const std::string& name, NameForm form, const char* kind, std::string& why);
 
-// A scene named in data (a button that loads a scene): checked when it is read, so a misspelt or
-// outside name stops the load with the file and field rather than the press.
+// A scene named in data (a button that loads a scene): checked when it is read (its codec is in
+// FieldCodecs.h), so a misspelt or outside name stops the load with the file and field rather than
+// the press.
 struct SceneName {
     std::string name;
     SceneName() = default;
     SceneName(const char* n) : name(n) {}
     SceneName(std::string n) : name(std::move(n)) {}
-};
-
-template <>
-struct FieldCodec<SceneName> {
-    static constexpr bool kHasReferences = false;
-    static void read(const Json& j, SceneName& out, LoadContext& ctx);
-    static Node node(const SceneName& s) { return Node::of(Json(s.name)); }
 };
 
 }  // namespace engine

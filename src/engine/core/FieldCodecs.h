@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/DataName.h"
+
 namespace engine {
 
 std::string jsonTypeName(const Json& j);
@@ -118,6 +120,14 @@ struct FieldCodec<std::vector<T>> {
     static void remap(std::vector<T>& v, const RemapFn& map) {
         if constexpr (kHasReferences) for (auto& item : v) FieldCodec<T>::remap(item, map);
     }
+};
+
+// A scene name: a valid name of a scene in data/scenes.
+template <>
+struct FieldCodec<SceneName> {
+    static constexpr bool kHasReferences = false;
+    static void read(const Json& j, SceneName& out, LoadContext& ctx);
+    static Node node(const SceneName& s) { return Node::of(Json(s.name)); }
 };
 
 namespace detail {
