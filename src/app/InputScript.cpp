@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/GamepadLines.h"
 #include "engine/core/DataName.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -136,17 +137,9 @@ bool parseTouchLine(const Json&, const Json& body, ScriptLine&, std::string& err
     return true;
 }
 
+// Buttons, sticks and triggers, plugging pads in and out: app/GamepadLines.h.
 bool parseGamepadLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
-    std::string stranger;
-    if (!body.is_object() || !onlyKeys(body, {"button", "down"}, stranger) || !body.contains("button") ||
-        !body["button"].is_string() || !body.contains("down") || !body["down"].is_boolean())
-        return refuse(error, "expected {\"button\": NAME, \"down\": true or false}");
-    if (!engine::Input::isGamepadButtonName(body["button"].get<std::string>())) {
-        std::string names;
-        for (const auto& n : engine::Input::gamepadButtonNames()) names += (names.empty() ? "" : ", ") + n;
-        return refuse(error, "unknown gamepad button \"" + excerpt(body["button"].get<std::string>()) + "\" (" + names + ")");
-    }
-    return true;
+    return gamepad_lines::check(body, error);
 }
 
 bool parseTapLine(const Json&, const Json& body, ScriptLine&, std::string& error) {
@@ -373,7 +366,7 @@ void ScriptedInput::act(engine::Input& input, const ScriptLine& line, long frame
             }
             break;
         }
-        case ScriptLine::Kind::Gamepad: input.setGamepadButton(b["button"].get<std::string>(), b["down"].get<bool>()); break;
+        case ScriptLine::Kind::Gamepad: gamepad_lines::play(b, input, world_.device()); break;
         case ScriptLine::Kind::Tap: tap(input, line); break;
         case ScriptLine::Kind::Send: send(line, frame); break;
         case ScriptLine::Kind::Call: call(line, frame); break;

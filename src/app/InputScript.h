@@ -5,7 +5,8 @@
 //   {"frame": F, "key": "Space", "down": true}
 //   {"frame": F, "mouse": {"x": X, "y": Y, "button": "left", "down": true}}      (pixels, bottom-left)
 //   {"frame": F, "touch": {"id": 0, "phase": "began", "x": X, "y": Y}}
-//   {"frame": F, "gamepad": {"button": "a", "down": true}}
+//   {"frame": F, "gamepad": {"button": "a", "down": true}}           also axis, connect, disconnect
+//                                                                     (app/GamepadLines.h)
 //   {"frame": F, "tap": NAME}                          press this frame, release the next
 //   {"frame": F, "send": {"object": NAME, "message": METHOD, "arg": VALUE}}
 //   {"frame": F, "call": "Class::Method", "arg": VALUE}

@@ -61,6 +61,9 @@ public:
     engine::Vec2 touchPosition{0, 0};
     int touchId = -1;
     bool padA = false, padStart = false;
+    float padLeftX = 0, padTrigger = 0;
+    int pads = 0;
+    std::vector<std::string> joysticks;   // the device's joystick names
 
     void update() override {
         const engine::Input& in = world().input();
@@ -78,11 +81,16 @@ public:
         touchId = touches > 0 ? in.touches()[0].fingerId : -1;
         padA = in.gamepadButton("a");
         padStart = in.gamepadButton("start");
+        padLeftX = in.gamepadAxis("leftx");
+        padTrigger = in.gamepadAxis("righttrigger");
+        pads = static_cast<int>(in.gamepads().size());
+        joysticks = world().device().joystickNames;
     }
 };
 
 KESTRAVA_COMPONENT(AppInputProbe, state(space, spaceDown, escape, mouse, mouseDown, mouseUp, rightMouse, mousePosition, touches,
-                                        touchPhase, touchPosition, touchId, padA, padStart))
+                                        touchPhase, touchPosition, touchId, padA, padStart, padLeftX, padTrigger, pads,
+                                        joysticks))
 
 // Wanders by the world's random source, so a trace depends on the seed.
 class AppWanderer : public engine::Component {

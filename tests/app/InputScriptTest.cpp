@@ -80,6 +80,35 @@ TEST(InputScript, GamepadLinesPressControllerButtons) {
     EXPECT_EQ(series(r, "padStart", 4), js({false, false, true, true}));
 }
 
+// Plugging pads in and out: the device's joystick names follow, the sticks and triggers move, and a
+// pad pulled out mid-press lets go of everything it held while the other one keeps its own.
+TEST(InputScript, GamepadLinesPlugPadsInAndOutAndMoveTheirSticks) {
+    RunResult r = runScript(watching(7, {"padA", "padLeftX", "padTrigger", "pads", "joysticks"}),
+                            "{\"frame\": 1, \"gamepad\": {\"connect\": \"Pad One\"}}\n"
+                            "{\"frame\": 1, \"gamepad\": {\"connect\": \"Pad Two\", \"pad\": 3}}\n"
+                            "{\"frame\": 2, \"gamepad\": {\"axis\": \"leftx\", \"value\": -0.5, \"pad\": 3}}\n"
+                            "{\"frame\": 2, \"gamepad\": {\"axis\": \"righttrigger\", \"value\": 1}}\n"
+                            "{\"frame\": 2, \"gamepad\": {\"button\": \"a\", \"down\": true, \"pad\": 3}}\n"
+                            "{\"frame\": 4, \"gamepad\": {\"disconnect\": true, \"pad\": 3}}\n"
+                            "{\"frame\": 5, \"gamepad\": {\"disconnect\": true}}\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(series(r, "pads", 7), js({0, 2, 2, 2, 1, 0, 0}));
+    EXPECT_EQ(series(r, "padA", 7), js({false, false, true, true, false, false, false}));
+    EXPECT_EQ(series(r, "padLeftX", 7), js({0, 0, -0.5, -0.5, 0, 0, 0}));
+    EXPECT_EQ(series(r, "padTrigger", 7), js({0, 0, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(r.watch(1, std::string(kInput) + "joysticks"), Json::array({"Pad One", "Pad Two"}));
+    EXPECT_EQ(r.watch(4, std::string(kInput) + "joysticks"), Json::array({"Pad One"}));
+    EXPECT_EQ(r.watch(5, std::string(kInput) + "joysticks"), Json::array());
+
+    // --joystick answers for the device: scripted pads leave its names alone.
+    kestrava::RunOptions given = watching(3, {"joysticks", "pads"});
+    given.joysticks = {"Given HID Pad"};
+    RunResult g = runScript(given, "{\"frame\": 1, \"gamepad\": {\"connect\": \"Pad One\"}}\n");
+    ASSERT_EQ(g.code, 0) << g.err;
+    EXPECT_EQ(g.watch(2, std::string(kInput) + "joysticks"), Json::array({"Given HID Pad"}));
+    EXPECT_EQ(g.watch(2, std::string(kInput) + "pads"), 1);
+}
+
 // A 3D object is pressed where the topmost camera that draws its layer sees it: "Box" (layer 0) through
 // the main camera, "Other" (layer 3) through the HUD camera of depth 5, both at the screen's centre.
 TEST(InputScript, TapPressesAnObjectForOneFrameWithTheMouseOnADesktop) {
@@ -264,6 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"{\"frame\": 1, \"touch\": {\"id\": 0, \"phase\": \"lifted\", \"x\": 1, \"y\": 1}}", "began, moved, stationary, ended"},
         BadLine{"{\"frame\": 1, \"touch\": {\"id\": 0, \"phase\": \"began\"}}", "needs \"x\" and \"y\""},
         BadLine{"{\"frame\": 1, \"gamepad\": {\"button\": \"jump\", \"down\": true}}", "unknown gamepad button \"jump\""},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"button\": \"a\"}}", "{\"button\": NAME, \"down\": BOOL}"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"axis\": \"stick\", \"value\": 1}}", "unknown gamepad axis \"stick\""},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"axis\": \"leftx\", \"value\": 1.5}}", "\"value\" of leftx is a number from -1 to 1"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"axis\": \"lefttrigger\", \"value\": -0.5}}", "from 0 to 1"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"axis\": \"leftx\", \"down\": true}}", "{\"axis\": NAME, \"value\": NUMBER}"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"connect\": \"\"}}", "\"connect\" gives the pad's name"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"disconnect\": 2}}", "{\"disconnect\": true}"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"connect\": \"P\", \"pad\": 16}}", "\"pad\" is a pad number from 0 to 15"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"connect\": \"P\", \"disconnect\": true}}", "{\"connect\": NAME}"},
+        BadLine{"{\"frame\": 1, \"gamepad\": {\"rumble\": 1}}", "unknown gamepad key \"rumble\""},
         BadLine{"{\"frame\": 1, \"tap\": 5}", "names an object"},
         BadLine{"{\"frame\": 1, \"send\": {\"object\": \"Probe\"}}", "\"message\": METHOD"},
         BadLine{"{\"frame\": 1, \"send\": {\"object\": \"Probe\", \"message\": \"add\"}, \"arg\": 1}", "goes inside the send object"},

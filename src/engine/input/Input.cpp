@@ -1,10 +1,11 @@
 // The input state of one frame and the named-button mapping.
 //
-// Sections: frame edges · touches · named buttons · mapping file · key names
+// Sections: frame edges · touches · game controllers · named buttons and axes · mapping file · key names
 #include "engine/input/Input.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
@@ -47,15 +48,13 @@ void Input::setMouseButton(int b, bool down) {
     mouseHeld_[b] = down;
 }
 
-void Input::setGamepadButton(const std::string& sdlName, bool down) {
-    if (down) pads_.insert(sdlName);
-    else pads_.erase(sdlName);
-}
-
 void Input::releaseAll() {
     for (KeyCode k : std::set<KeyCode>(held_)) setKey(k, false);
     for (int b = 0; b < 3; ++b) setMouseButton(b, false);
-    pads_.clear();
+    for (Gamepad& pad : gamepads_) {
+        pad.held.clear();
+        pad.axes.clear();
+    }
     for (Touch& t : touches_) {
         if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
         t.phase = TouchPhase::Canceled;
@@ -103,13 +102,65 @@ void Input::endTouch(int fingerId, Vec2 position, bool canceled) {
     }
 }
 
-// ---------------------------------------------------------------- named buttons
+// ---------------------------------------------------------------- game controllers
+
+Input::Gamepad& Input::gamepad(int pad) {
+    for (Gamepad& g : gamepads_)
+        if (g.id == pad) return g;
+    gamepads_.push_back(Gamepad{pad, "", {}, {}});
+    return gamepads_.back();
+}
+
+void Input::connectGamepad(int pad, const std::string& name) {
+    Gamepad& g = gamepad(pad);
+    if (!name.empty()) g.name = name;
+}
+
+void Input::disconnectGamepad(int pad) {
+    std::erase_if(gamepads_, [pad](const Gamepad& g) { return g.id == pad; });
+}
+
+void Input::setGamepadButton(int pad, const std::string& sdlName, bool down) {
+    Gamepad& g = gamepad(pad);
+    if (down) g.held.insert(sdlName);
+    else g.held.erase(sdlName);
+}
+
+void Input::setGamepadAxis(int pad, const std::string& sdlName, float value) {
+    const float low = isGamepadTriggerName(sdlName) ? 0.0f : -1.0f;
+    // A NaN from a broken driver reads as rest rather than spreading into the game.
+    gamepad(pad).axes[sdlName] = value == value ? std::clamp(value, low, 1.0f) : 0.0f;
+}
+
+bool Input::gamepadButton(const std::string& sdlName) const {
+    if (isGamepadTriggerName(sdlName)) return gamepadAxis(sdlName) > 0.5f;
+    for (const Gamepad& g : gamepads_)
+        if (g.held.count(sdlName)) return true;
+    return false;
+}
+
+float Input::gamepadAxis(const std::string& sdlName) const {
+    float furthest = 0;
+    for (const Gamepad& g : gamepads_) {
+        auto it = g.axes.find(sdlName);
+        if (it != g.axes.end() && std::abs(it->second) > std::abs(furthest)) furthest = it->second;
+    }
+    return furthest;
+}
+
+// ---------------------------------------------------------------- named buttons and axes
+
+namespace {
+void warnOnce(std::set<std::string>& warned, const std::string& what, const std::string& name) {
+    if (warned.insert(what + name).second)
+        log::warning("Input: no " + what + " named \"" + name + "\" in the input mapping (data/input.json)");
+}
+}  // namespace
 
 bool Input::getButton(const std::string& name) const {
     auto it = mapping_.find(name);
     if (it == mapping_.end()) {
-        if (warnedButtons_.insert(name).second)
-            log::warning("Input: no button named \"" + name + "\" in the input mapping (data/input.json)");
+        warnOnce(warnedButtons_, "button", name);
         return false;
     }
     for (KeyCode k : it->second.keys)
@@ -117,6 +168,28 @@ bool Input::getButton(const std::string& name) const {
     for (const std::string& pad : it->second.gamepadButtons)
         if (gamepadButton(pad)) return true;
     return false;
+}
+
+float Input::getAxis(const std::string& name) const {
+    auto it = axisMapping_.find(name);
+    if (it == axisMapping_.end()) {
+        warnOnce(warnedButtons_, "axis", name);
+        return 0;
+    }
+    const AxisMapping& m = it->second;
+    auto anyHeld = [this](const std::vector<std::string>& buttons) {
+        return std::any_of(buttons.begin(), buttons.end(), [this](const std::string& b) { return gamepadButton(b); });
+    };
+    const bool toNegative = anyHeld(m.negative), toPositive = anyHeld(m.positive);
+    if (toNegative != toPositive) return toPositive ? 1.0f : -1.0f;
+    float furthest = 0;
+    for (const std::string& axis : m.gamepadAxes) {
+        const float raw = gamepadAxis(axis);
+        // Past the dead zone the value starts again from 0, so a slight push steers slightly.
+        const float past = std::abs(raw) <= m.deadZone ? 0.0f : (std::abs(raw) - m.deadZone) / (1.0f - m.deadZone);
+        if (past > std::abs(furthest)) furthest = raw < 0 ? -past : past;
+    }
+    return furthest;
 }
 
 const std::vector<std::string>& Input::gamepadButtonNames() {
@@ -133,6 +206,19 @@ bool Input::isGamepadButtonName(const std::string& name) {
     const auto& names = gamepadButtonNames();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
+
+const std::vector<std::string>& Input::gamepadAxisNames() {
+    // SDL_GameControllerGetStringForAxis's names, in SDL's axis order.
+    static const std::vector<std::string> names = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+    return names;
+}
+
+bool Input::isGamepadAxisName(const std::string& name) {
+    const auto& names = gamepadAxisNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool Input::isGamepadTriggerName(const std::string& name) { return name == "lefttrigger" || name == "righttrigger"; }
 
 // ---------------------------------------------------------------- mapping file
 
@@ -156,6 +242,66 @@ void readNames(const Json& list, const std::string& where, const char* what, std
     }
 }
 
+// One named button: {"keys": [...], "gamepad": [...]}; the pad list takes buttons and triggers.
+Input::ButtonMapping readButton(const Json& b, const std::string& where, std::vector<std::string>& errors) {
+    Input::ButtonMapping m;
+    if (!b.is_object()) { errors.push_back(where + ": expected {\"keys\": [...], \"gamepad\": [...]}"); return m; }
+    for (auto f = b.begin(); f != b.end(); ++f) {
+        if (f.key() == "keys") {
+            readNames(*f, where + "/keys", "key", errors, [&](const std::string& n) {
+                KeyCode k;
+                if (!Input::parseKey(n, k)) return false;
+                m.keys.push_back(k);
+                return true;
+            });
+        } else if (f.key() == "gamepad") {
+            readNames(*f, where + "/gamepad", "gamepad button", errors, [&](const std::string& n) {
+                if (!Input::isGamepadButtonName(n) && !Input::isGamepadTriggerName(n)) return false;
+                m.gamepadButtons.push_back(n);
+                return true;
+            });
+        } else if (f.key() != "comment") {
+            errors.push_back(where + "/" + f.key() + ": unknown key (allowed: keys, gamepad, comment)");
+        }
+    }
+    return m;
+}
+
+// One named axis: {"gamepad": [axes], "negative": [buttons], "positive": [buttons], "deadZone": 0.25}.
+Input::AxisMapping readAxis(const Json& a, const std::string& where, std::vector<std::string>& errors) {
+    Input::AxisMapping m;
+    if (!a.is_object()) { errors.push_back(where + ": expected {\"gamepad\": [...], \"negative\": [...], \"positive\": [...]}"); return m; }
+    auto buttons = [&](std::vector<std::string>& out) {
+        return [&out](const std::string& n) {
+            if (!Input::isGamepadButtonName(n) && !Input::isGamepadTriggerName(n)) return false;
+            out.push_back(n);
+            return true;
+        };
+    };
+    for (auto f = a.begin(); f != a.end(); ++f) {
+        const std::string at = where + "/" + f.key();
+        if (f.key() == "gamepad") {
+            readNames(*f, at, "gamepad axis", errors, [&](const std::string& n) {
+                if (!Input::isGamepadAxisName(n)) return false;
+                m.gamepadAxes.push_back(n);
+                return true;
+            });
+        } else if (f.key() == "negative") {
+            readNames(*f, at, "gamepad button", errors, buttons(m.negative));
+        } else if (f.key() == "positive") {
+            readNames(*f, at, "gamepad button", errors, buttons(m.positive));
+        } else if (f.key() == "deadZone") {
+            if (!f->is_number() || f->get<double>() < 0 || f->get<double>() > 0.95)
+                errors.push_back(at + ": expected a number from 0 to 0.95 (the share of the axis that reads as rest)");
+            else
+                m.deadZone = f->get<float>();
+        } else if (f.key() != "comment") {
+            errors.push_back(at + ": unknown key (allowed: gamepad, negative, positive, deadZone, comment)");
+        }
+    }
+    return m;
+}
+
 }  // namespace
 
 bool Input::loadButtonMapping(const std::string& path, std::string& error) {
@@ -167,46 +313,33 @@ bool Input::loadButtonMapping(const std::string& path, std::string& error) {
         return false;
     }
     std::vector<std::string> errors;
-    std::map<std::string, ButtonMapping> mapping;
+    std::map<std::string, ButtonMapping> buttons;
+    std::map<std::string, AxisMapping> axes;
     if (!file.is_object()) {
-        errors.push_back(path + ": expected an object {\"buttons\": {...}}");
+        errors.push_back(path + ": expected an object {\"buttons\": {...}, \"axes\": {...}}");
     } else {
         for (auto it = file.begin(); it != file.end(); ++it)
-            if (it.key() != "buttons" && it.key() != "comment")
-                errors.push_back(path + ": /" + it.key() + ": unknown key (allowed: buttons, comment)");
+            if (it.key() != "buttons" && it.key() != "axes" && it.key() != "comment")
+                errors.push_back(path + ": /" + it.key() + ": unknown key (allowed: buttons, axes, comment)");
         if (!file.contains("buttons") || !file["buttons"].is_object())
             errors.push_back(path + ": /buttons: expected an object of named buttons");
         else
-            for (auto b = file["buttons"].begin(); b != file["buttons"].end(); ++b) {
-                std::string where = path + ": /buttons/" + b.key();
-                if (!b->is_object()) { errors.push_back(where + ": expected {\"keys\": [...], \"gamepad\": [...]}"); continue; }
-                ButtonMapping m;
-                for (auto f = b->begin(); f != b->end(); ++f) {
-                    if (f.key() == "keys") {
-                        readNames(*f, where + "/keys", "key", errors, [&](const std::string& n) {
-                            KeyCode k;
-                            if (!parseKey(n, k)) return false;
-                            m.keys.push_back(k);
-                            return true;
-                        });
-                    } else if (f.key() == "gamepad") {
-                        readNames(*f, where + "/gamepad", "gamepad button", errors, [&](const std::string& n) {
-                            if (!isGamepadButtonName(n)) return false;
-                            m.gamepadButtons.push_back(n);
-                            return true;
-                        });
-                    } else if (f.key() != "comment") {
-                        errors.push_back(where + "/" + f.key() + ": unknown key (allowed: keys, gamepad, comment)");
-                    }
-                }
-                mapping[b.key()] = std::move(m);
-            }
+            for (auto b = file["buttons"].begin(); b != file["buttons"].end(); ++b)
+                buttons[b.key()] = readButton(*b, path + ": /buttons/" + b.key(), errors);
+        if (file.contains("axes")) {
+            if (!file["axes"].is_object())
+                errors.push_back(path + ": /axes: expected an object of named axes");
+            else
+                for (auto a = file["axes"].begin(); a != file["axes"].end(); ++a)
+                    axes[a.key()] = readAxis(*a, path + ": /axes/" + a.key(), errors);
+        }
     }
     if (!errors.empty()) {
         error = joinLines(errors);
         return false;
     }
-    mapping_ = std::move(mapping);
+    mapping_ = std::move(buttons);
+    axisMapping_ = std::move(axes);
     warnedButtons_.clear();
     return true;
 }

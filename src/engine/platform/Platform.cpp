@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/platform/WindowFullscreen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Gui.h"
 
@@ -127,6 +128,8 @@ std::unique_ptr<Platform> Platform::create(const WindowOptions& options, std::st
 
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         log::warning("vsync is not available: " + sdlError());
+    p->fullscreen_ = std::make_unique<WindowFullscreen>(static_cast<SDL_Window*>(p->window_));
+    if (options.fullscreen) p->setFullscreen(true);
 
     using GetString = const unsigned char* (*)(unsigned int);
     if (auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
@@ -151,9 +154,9 @@ bool Platform::openWindow(const WindowOptions& options, bool gles, std::string& 
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
+    // Fullscreen comes after the window is open, the same way F11 does it.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                   (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) |
-                   (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                   (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           options.width, options.height, flags);
     if (!window) {
@@ -188,6 +191,7 @@ void Platform::closeWindow() {
 Platform::~Platform() {
     detach();
     events_.reset();   // closes the game controllers while SDL still runs
+    fullscreen_.reset();
     closeWindow();
     if (subsystems_) SDL_QuitSubSystem(subsystems_);
 }
@@ -198,7 +202,7 @@ bool Platform::attach(World& world, std::string& error) {
     detach();
     auto* window = static_cast<SDL_Window*>(window_);
     world_ = &world;
-    events_ = std::make_unique<SdlEvents>(world, window);
+    events_ = std::make_unique<SdlEvents>(world, window, fullscreen_.get());
 
     Device& device = world.device();
     if (!device.screenFromCommandLine) drawableSize(device.screenWidth, device.screenHeight);
@@ -269,14 +273,11 @@ void Platform::pollEvents(Input& input) {
 
 bool Platform::quitRequested() const { return quit_ || (events_ && events_->quitRequested()); }
 
-bool Platform::fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-}
+bool Platform::fullscreen() const { return fullscreen_ && fullscreen_->isOn(); }
 
 void Platform::setFullscreen(bool on) {
-    if (!window_ || on == fullscreen()) return;
-    if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        log::warning("fullscreen cannot be switched: " + sdlError());
+    std::string error;
+    if (fullscreen_ && !fullscreen_->set(on, error)) log::warning("fullscreen cannot be switched: " + error);
 }
 
 void Platform::drawableSize(int& width, int& height) const {

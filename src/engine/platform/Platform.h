@@ -1,5 +1,5 @@
 // The window: SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0 where core is not offered), vsync,
-// F11 fullscreen. attach() hooks a world to it: SDL events become the world's input and device facts,
+// F11 fullscreen (WindowFullscreen: also where no window manager runs). attach() hooks a world to it: SDL events become the world's input and device facts,
 // the GL renderer draws into the window and Dear ImGui gets the raw events.
 //
 // The world must be destroyed before its platform, or detached first: the renderer and the GUI
@@ -19,6 +19,7 @@ class SdlEvents;
 class SdlInputSource;
 class RenderBackend;
 class GuiBackend;
+class WindowFullscreen;
 
 struct WindowOptions {
     int width = 1280, height = 720;     // window size in points (--window WxH)
@@ -53,7 +54,7 @@ public:
     bool isGles() const { return gles_; }
     const std::string& glVersion() const { return glVersion_; }   // "3.3 (Core Profile) Mesa 22.3.6"
     bool fullscreen() const;
-    void setFullscreen(bool on);
+    void setFullscreen(bool on);        // as F11 does; a refusal is logged
     // The drawable size in pixels (larger than the window on high-density displays).
     void drawableSize(int& width, int& height) const;
 
@@ -75,6 +76,7 @@ private:
     SdlInputSource* source_ = nullptr;
     RenderBackend* renderer_ = nullptr;  // what attach installed, to take back on detach
     GuiBackend* gui_ = nullptr;
+    std::unique_ptr<WindowFullscreen> fullscreen_;
     std::unique_ptr<SdlEvents> events_;
     bool quit_ = false;
 };

@@ -3,22 +3,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <set>
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/WindowFullscreen.h"
 
 namespace engine {
 
-struct SdlEvents::Controller {
-    SDL_GameController* handle = nullptr;
-    std::set<std::string> held;          // SDL button names this pad holds down
-};
-
-SdlEvents::SdlEvents(World& world, SDL_Window* window) : world_(world), window_(window) {}
+SdlEvents::SdlEvents(World& world, SDL_Window* window, WindowFullscreen* fullscreen)
+    : world_(world), window_(window), fullscreen_(fullscreen) {}
 
 SdlEvents::~SdlEvents() {
-    for (auto& [id, c] : controllers_)
-        if (c->handle) SDL_GameControllerClose(c->handle);
+    for (auto& [id, pad] : controllers_)
+        if (pad) SDL_GameControllerClose(pad);
 }
 
 // ---------------------------------------------------------------- keys
@@ -50,13 +50,24 @@ KeyCode SdlEvents::keyFromSdl(std::int32_t sym) {
 
 // ---------------------------------------------------------------- controllers
 
+float SdlEvents::axisFromSdl(int sdlAxis, int value) {
+    const float v = std::clamp(float(value) / 32767.0f, -1.0f, 1.0f);
+    switch (sdlAxis) {
+        case SDL_CONTROLLER_AXIS_LEFTY:
+        case SDL_CONTROLLER_AXIS_RIGHTY: return -v;   // SDL counts down, the engine up
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return std::max(v, 0.0f);
+        default: return v;
+    }
+}
+
 void SdlEvents::openConnectedControllers(Input& input) {
     for (int i = 0, n = SDL_NumJoysticks(); i < n; ++i)
         if (SDL_IsGameController(i)) openController(i, input);
     refreshJoystickNames();
 }
 
-void SdlEvents::openController(int deviceIndex, Input&) {
+void SdlEvents::openController(int deviceIndex, Input& input) {
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0 || controllers_.count(id)) return;   // already open: plugged in before start-up
     SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
@@ -64,33 +75,38 @@ void SdlEvents::openController(int deviceIndex, Input&) {
         log::warning(std::string("gamepad ") + std::to_string(deviceIndex) + " cannot be opened: " + SDL_GetError());
         return;
     }
-    auto c = std::make_unique<Controller>();
-    c->handle = pad;
-    controllers_[id] = std::move(c);
+    controllers_[id] = pad;
     const char* name = SDL_GameControllerName(pad);
+    input.connectGamepad(id, name ? name : "unnamed");
+    // A stick or trigger already off its rest reads so from the start, not from its first move.
+    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+        const char* axisName = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(axis));
+        if (axisName)
+            input.setGamepadAxis(id, axisName, axisFromSdl(axis, SDL_GameControllerGetAxis(pad, static_cast<SDL_GameControllerAxis>(axis))));
+    }
     log::info(std::string("gamepad connected: ") + (name ? name : "unnamed"));
 }
 
 void SdlEvents::closeController(std::int32_t instanceId, Input& input) {
     auto it = controllers_.find(instanceId);
     if (it == controllers_.end()) return;
-    std::set<std::string> held = std::move(it->second->held);
-    SDL_GameControllerClose(it->second->handle);
+    SDL_GameControllerClose(it->second);
     controllers_.erase(it);
-    // What the unplugged pad held is released, unless another pad still holds it.
-    for (const std::string& name : held) setControllerButton(-1, name, false, input);
+    // What the unplugged pad held is let go, unless another pad still holds it.
+    input.disconnectGamepad(instanceId);
     log::info("gamepad disconnected");
 }
 
-void SdlEvents::setControllerButton(std::int32_t instanceId, const std::string& name, bool down, Input& input) {
-    auto it = controllers_.find(instanceId);
-    if (it != controllers_.end()) {
-        if (down) it->second->held.insert(name);
-        else it->second->held.erase(name);
-    }
-    bool any = false;
-    for (const auto& [id, c] : controllers_) any = any || c->held.count(name) > 0;
-    input.setGamepadButton(name, any);
+void SdlEvents::onControllerButton(const SDL_ControllerButtonEvent& b, bool down, Input& input) {
+    if (!controllers_.count(b.which)) return;   // a late event of a pad already closed
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b.button));
+    if (name) input.setGamepadButton(b.which, name, down);
+}
+
+void SdlEvents::onControllerAxis(const SDL_ControllerAxisEvent& a, Input& input) {
+    if (!controllers_.count(a.which)) return;
+    const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a.axis));
+    if (name) input.setGamepadAxis(a.which, name, axisFromSdl(a.axis, a.value));
 }
 
 void SdlEvents::refreshJoystickNames() {
@@ -154,10 +170,9 @@ void SdlEvents::setPaused(bool paused) {
 }
 
 void SdlEvents::toggleFullscreen() {
-    if (!window_) return;
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        log::warning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
+    if (!window_ || !fullscreen_) return;
+    std::string error;
+    if (!fullscreen_->toggle(error)) log::warning("fullscreen cannot be switched: " + error);
 }
 
 // ---------------------------------------------------------------- events
@@ -173,98 +188,87 @@ void SdlEvents::pump(Input& input) {
 void SdlEvents::handle(const SDL_Event& e, Input& input) {
     switch (e.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-            quit_ = true;
-            world_.quit();
-            break;
+        case SDL_APP_TERMINATING: onQuit(); break;
 
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            bool down = e.type == SDL_KEYDOWN;
-            if (down && !e.key.repeat && e.key.keysym.sym == SDLK_F11) toggleFullscreen();
-            input.setKey(keyFromSdl(e.key.keysym.sym), down);
-            break;
-        }
+        case SDL_KEYUP: onKey(e.key, e.type == SDL_KEYDOWN, input); break;
 
-        case SDL_MOUSEMOTION:
-            input.setMousePosition(windowToPixels(float(e.motion.x), float(e.motion.y)));
-            break;
+        case SDL_MOUSEMOTION: onMouseMotion(e.motion.x, e.motion.y, input); break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                         : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                         : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                : -1;
-            input.setMousePosition(windowToPixels(float(e.button.x), float(e.button.y)));
-            input.setMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
-            break;
-        }
+        case SDL_MOUSEBUTTONUP: onMouseButton(e.button, e.type == SDL_MOUSEBUTTONDOWN, input); break;
 
         case SDL_FINGERDOWN:
-            input.beginTouch(fingerIndex(e.tfinger.fingerId, true), normalizedToPixels(e.tfinger.x, e.tfinger.y));
-            break;
-        case SDL_FINGERMOTION: {
-            int id = fingerIndex(e.tfinger.fingerId, true);
-            input.moveTouch(id, normalizedToPixels(e.tfinger.x, e.tfinger.y));
-            break;
-        }
-        case SDL_FINGERUP: {
-            int id = fingerIndex(e.tfinger.fingerId, false);
-            if (id < 0) break;
-            input.endTouch(id, normalizedToPixels(e.tfinger.x, e.tfinger.y));
-            fingers_.erase(e.tfinger.fingerId);
-            break;
-        }
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: onFinger(e.tfinger, e.type, input); break;
 
-        case SDL_CONTROLLERDEVICEADDED:
-            openController(e.cdevice.which, input);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            closeController(e.cdevice.which, input);
-            break;
+        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which, input); break;
+        case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which, input); break;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-            if (name) setControllerButton(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN, input);
-            break;
-        }
+        case SDL_CONTROLLERBUTTONUP: onControllerButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN, input); break;
+        case SDL_CONTROLLERAXISMOTION: onControllerAxis(e.caxis, input); break;
         case SDL_JOYDEVICEADDED:
-        case SDL_JOYDEVICEREMOVED:
-            refreshJoystickNames();
-            break;
+        case SDL_JOYDEVICEREMOVED: refreshJoystickNames(); break;
 
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED:
-                    refreshScreenSize(e.window.data1, e.window.data2);
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    setPaused(true);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                    setPaused(false);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    // Nothing stays held while another window has the keyboard and the pads.
-                    for (auto& [id, c] : controllers_) c->held.clear();
-                    fingers_.clear();
-                    input.releaseAll();
-                    break;
-                default: break;
-            }
-            break;
+        case SDL_WINDOWEVENT: onWindow(e.window, input); break;
 
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-            setPaused(true);
-            break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            setPaused(false);
-            break;
+        case SDL_APP_DIDENTERBACKGROUND: setPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
 
         default: break;
     }
+}
+
+void SdlEvents::onQuit() {
+    quit_ = true;
+    world_.quit();
+}
+
+void SdlEvents::onKey(const SDL_KeyboardEvent& key, bool down, Input& input) {
+    if (down && !key.repeat && key.keysym.sym == SDLK_F11) toggleFullscreen();
+    input.setKey(keyFromSdl(key.keysym.sym), down);
+}
+
+void SdlEvents::onMouseMotion(int x, int y, Input& input) { input.setMousePosition(windowToPixels(float(x), float(y))); }
+
+void SdlEvents::onMouseButton(const SDL_MouseButtonEvent& b, bool down, Input& input) {
+    const int button = b.button == SDL_BUTTON_LEFT     ? 0
+                       : b.button == SDL_BUTTON_RIGHT  ? 1
+                       : b.button == SDL_BUTTON_MIDDLE ? 2
+                                                       : -1;
+    input.setMousePosition(windowToPixels(float(b.x), float(b.y)));
+    input.setMouseButton(button, down);
+}
+
+void SdlEvents::onFinger(const SDL_TouchFingerEvent& f, std::uint32_t type, Input& input) {
+    const Vec2 at = normalizedToPixels(f.x, f.y);
+    if (type == SDL_FINGERDOWN) {
+        input.beginTouch(fingerIndex(f.fingerId, true), at);
+    } else if (type == SDL_FINGERMOTION) {
+        input.moveTouch(fingerIndex(f.fingerId, true), at);
+    } else {
+        const int id = fingerIndex(f.fingerId, false);
+        if (id < 0) return;   // never seen going down
+        input.endTouch(id, at);
+        fingers_.erase(f.fingerId);
+    }
+}
+
+void SdlEvents::onWindow(const SDL_WindowEvent& w, Input& input) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: refreshScreenSize(w.data1, w.data2); break;
+        case SDL_WINDOWEVENT_MINIMIZED: setPaused(true); break;
+        case SDL_WINDOWEVENT_RESTORED: setPaused(false); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: onFocusLost(input); break;
+        default: break;
+    }
+}
+
+// Nothing stays held while another window has the keyboard and the pads.
+void SdlEvents::onFocusLost(Input& input) {
+    fingers_.clear();
+    input.releaseAll();
 }
 
 }  // namespace engine

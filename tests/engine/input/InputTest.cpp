@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -181,6 +182,9 @@ TEST(Input, ReleaseAllLetsGoOfEverythingWithEdges) {
     in.setKey(KeyCode::W, true);
     in.setMouseButton(1, true);
     in.setGamepadButton("a", true);
+    in.connectGamepad(3, "Pad");
+    in.setGamepadAxis(3, "leftx", -0.9f);
+    in.setGamepadAxis(3, "righttrigger", 1.0f);
     in.beginTouch(0, Vec2(5, 5));
     in.beginFrame();
     in.releaseAll();
@@ -188,6 +192,9 @@ TEST(Input, ReleaseAllLetsGoOfEverythingWithEdges) {
     EXPECT_TRUE(in.getKeyUp(KeyCode::W));
     EXPECT_TRUE(in.getMouseButtonUp(1));
     EXPECT_FALSE(in.gamepadButton("a"));
+    EXPECT_EQ(in.gamepadAxis("leftx"), 0.0f);
+    EXPECT_FALSE(in.gamepadButton("righttrigger"));
+    EXPECT_EQ(in.gamepads().size(), 2u) << "the pads stay plugged in";
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.touches()[0].phase, TouchPhase::Canceled);
     in.beginFrame();
@@ -220,6 +227,86 @@ TEST(Input, NamedButtonIsHeldWhileAnyOfItsKeysOrPadButtonsIs) {
     }
 }
 
+// Two pads at once, one plugged out mid-press: what it alone held goes, what the other holds stays;
+// the stick that is pushed furthest counts, a pad at rest never cancels one in use.
+TEST(Input, GamepadsAddUpAndAnUnpluggedPadLetsGo) {
+    Input in;
+    in.connectGamepad(7, "First");
+    in.connectGamepad(9, "Second");
+    in.connectGamepad(7, "");   // again, without a name: keeps its name and place
+    ASSERT_EQ(in.gamepads().size(), 2u);
+    EXPECT_EQ(in.gamepads()[0].name, "First");
+
+    in.setGamepadButton(7, "a", true);
+    in.setGamepadButton(9, "a", true);
+    in.setGamepadButton(9, "x", true);
+    in.setGamepadAxis(7, "leftx", 0.1f);
+    in.setGamepadAxis(9, "leftx", -0.6f);
+    in.setGamepadAxis(7, "lefty", 0.4f);
+    EXPECT_TRUE(in.gamepadButton("a"));
+    EXPECT_FLOAT_EQ(in.gamepadAxis("leftx"), -0.6f);
+    EXPECT_FLOAT_EQ(in.gamepadAxis("lefty"), 0.4f);
+    EXPECT_EQ(in.gamepadAxis("rightx"), 0.0f);
+
+    in.setGamepadButton(7, "a", false);
+    EXPECT_TRUE(in.gamepadButton("a")) << "the second pad still holds it";
+    in.disconnectGamepad(9);
+    EXPECT_FALSE(in.gamepadButton("a"));
+    EXPECT_FALSE(in.gamepadButton("x"));
+    EXPECT_FLOAT_EQ(in.gamepadAxis("leftx"), 0.1f);
+    in.disconnectGamepad(7);
+    in.disconnectGamepad(7);   // twice: nothing more
+    EXPECT_TRUE(in.gamepads().empty());
+    EXPECT_EQ(in.gamepadAxis("lefty"), 0.0f);
+
+    // Writing to a pad never connected connects it, unnamed.
+    in.setGamepadButton("start", true);
+    ASSERT_EQ(in.gamepads().size(), 1u);
+    EXPECT_EQ(in.gamepads()[0].id, 0);
+    EXPECT_EQ(in.gamepads()[0].name, "");
+}
+
+TEST(Input, GamepadAxesStayInTheirRangeAndTriggersPressPastHalf) {
+    struct Case { const char* axis; float written, read; bool held; };
+    const Case cases[] = {
+        {"leftx", 1.7f, 1.0f, false},           {"lefty", -3.0f, -1.0f, false},
+        {"rightx", std::nanf(""), 0.0f, false}, {"lefttrigger", -0.5f, 0.0f, false},
+        {"lefttrigger", 0.5f, 0.5f, false},     {"righttrigger", 0.51f, 0.51f, true},
+        {"righttrigger", 2.0f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        Input in;
+        in.setGamepadAxis(0, c.axis, c.written);
+        EXPECT_FLOAT_EQ(in.gamepadAxis(c.axis), c.read) << c.axis << " " << c.written;
+        if (Input::isGamepadTriggerName(c.axis)) {
+            EXPECT_EQ(in.gamepadButton(c.axis), c.held) << c.axis << " " << c.written;
+        }
+    }
+}
+
+// The dead zone reads as rest and the axis starts again from 0 past it; the d-pad pushes it all the
+// way, and both d-pad directions at once leave it to the stick.
+TEST(Input, NamedAxisHasADeadZoneAndTheDpadPushesItAllTheWay) {
+    Input in;
+    in.setAxisMapping({{"Steer", Input::AxisMapping{{"leftx", "rightx"}, {"dpleft"}, {"dpright"}, 0.2f}}});
+    struct Case { float leftx, rightx; std::vector<std::string> pads; float read; };
+    const Case cases[] = {
+        {0.0f, 0.0f, {}, 0.0f},         {0.19f, 0.0f, {}, 0.0f},        {-0.2f, 0.0f, {}, 0.0f},
+        {0.6f, 0.0f, {}, 0.5f},         {-1.0f, 0.0f, {}, -1.0f},       {0.3f, -0.8f, {}, -0.75f},
+        {0.0f, 0.0f, {"dpleft"}, -1.0f}, {0.5f, 0.0f, {"dpright"}, 1.0f}, {0.6f, 0.0f, {"dpleft", "dpright"}, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Input frame = in;
+        frame.setGamepadAxis(0, "leftx", c.leftx);
+        frame.setGamepadAxis(1, "rightx", c.rightx);
+        for (const auto& p : c.pads) frame.setGamepadButton(p, true);
+        EXPECT_NEAR(frame.getAxis("Steer"), c.read, 1e-6f) << c.leftx << ", " << c.rightx << ", " << c.pads.size() << " pads";
+    }
+    EXPECT_TRUE(in.hasAxis("Steer"));
+    EXPECT_FALSE(in.hasAxis("Pitch"));
+    EXPECT_EQ(in.getAxis("Pitch"), 0.0f);
+}
+
 TEST(Input, UnknownButtonNameReadsUpAndWarnsOnce) {
     Input in;
     in.setKey(KeyCode::Return, true);
@@ -240,7 +327,11 @@ TEST(Input, LoadsTheButtonMappingFromAFile) {
     TempFile file(R"({"comment": "test", "buttons": {
         "ButtonA": {"keys": ["Return", "leftarrow"], "gamepad": ["a"]},
         "Start": {"gamepad": ["start"], "comment": "pads only"},
+        "Fire": {"gamepad": ["righttrigger"]},
         "Nothing": {}
+    }, "axes": {
+        "Steer": {"gamepad": ["leftx"], "negative": ["dpleft"], "positive": ["dpright"], "deadZone": 0.5},
+        "Plain": {"gamepad": ["lefty"], "comment": "the default dead zone"}
     }})");
     Input in;
     std::string error;
@@ -253,6 +344,17 @@ TEST(Input, LoadsTheButtonMappingFromAFile) {
     in.setGamepadButton("start", true);
     EXPECT_TRUE(in.getButton("Start"));
     EXPECT_FALSE(in.getButton("Nothing"));
+    in.setGamepadAxis(0, "righttrigger", 0.9f);
+    EXPECT_TRUE(in.getButton("Fire"));
+
+    in.setGamepadAxis(0, "leftx", 0.75f);
+    EXPECT_FLOAT_EQ(in.getAxis("Steer"), 0.5f);
+    in.setGamepadButton("dpleft", true);
+    EXPECT_FLOAT_EQ(in.getAxis("Steer"), -1.0f);
+    in.setGamepadAxis(0, "lefty", Input::kDefaultDeadZone);
+    EXPECT_FLOAT_EQ(in.getAxis("Plain"), 0.0f);
+    in.setGamepadAxis(0, "lefty", -1.0f);
+    EXPECT_FLOAT_EQ(in.getAxis("Plain"), -1.0f);
 }
 
 TEST(Input, BadMappingFilesNameTheFileAndTheEntry) {
@@ -269,6 +371,14 @@ TEST(Input, BadMappingFilesNameTheFileAndTheEntry) {
         {R"({"buttons": {"ButtonA": {"keys": ["Return"],}})", {"line 1", "not valid JSON"}},
         {R"({"buttons": {"B1": {"keys": ["Q1"]}, "B2": {"gamepad": ["start", "select"]}}})",
          {"/buttons/B1/keys/0", "/buttons/B2/gamepad/1"}},   // every error, not just the first
+        {R"({"buttons": {"Fire": {"gamepad": ["leftx"]}}})", {"/buttons/Fire/gamepad/0", "unknown gamepad button \"leftx\""}},
+        {R"({"buttons": {}, "axes": {"Steer": {"gamepad": ["stickx"]}}})", {"/axes/Steer/gamepad/0", "unknown gamepad axis"}},
+        {R"({"buttons": {}, "axes": {"Steer": {"gamepad": ["leftx"], "deadZone": 1}}})", {"/axes/Steer/deadZone", "0 to 0.95"}},
+        {R"({"buttons": {}, "axes": {"Steer": {"gamepad": ["leftx"], "deadZone": "small"}}})", {"/axes/Steer/deadZone"}},
+        {R"({"buttons": {}, "axes": {"Steer": {"negative": ["left"]}}})", {"/axes/Steer/negative/0", "unknown gamepad button"}},
+        {R"({"buttons": {}, "axes": {"Steer": {"invert": true}}})", {"/axes/Steer/invert", "unknown key"}},
+        {R"({"buttons": {}, "axes": {"Steer": ["leftx"]}})", {"/axes/Steer", "expected {"}},
+        {R"({"buttons": {}, "axes": []})", {"/axes", "expected an object of named axes"}},
     };
     for (const Case& c : cases) {
         TempFile file(c.text);
@@ -324,6 +434,45 @@ TEST(Input, GameMappingCoversEveryNamedButtonAwayFromTheFlightKeys) {
     b.setGamepadButton("b", true);
     back.setGamepadButton("back", true);
     EXPECT_TRUE(b.getButton("Cancel") || back.getButton("Cancel"));
+}
+
+// The flight's pad buttons are the pad's alone: the keyboard keeps its own keys for them. The stick
+// that steers is there, pushed up reads positive, and the d-pad steers too.
+TEST(Input, GameMappingGivesTheFlightAPadOfItsOwn) {
+    Input in;
+    std::string error;
+    ASSERT_TRUE(in.loadButtonMapping(std::string(KESTRAVA_DATA_DIR) + "/input.json", error)) << error;
+    for (const char* name : {"Gun", "Missile", "NextTarget", "View", "Pause"}) {
+        ASSERT_TRUE(in.hasButton(name)) << name;
+        for (int k = static_cast<int>(KeyCode::Space); k <= static_cast<int>(KeyCode::Alpha9); ++k) {
+            Input frame = in;
+            frame.setKey(static_cast<KeyCode>(k), true);
+            EXPECT_FALSE(frame.getButton(name)) << name << " is on the key " << Input::keyName(static_cast<KeyCode>(k));
+        }
+    }
+    struct Press { const char* pad; const char* name; };
+    for (Press p : {Press{"a", "Gun"}, Press{"righttrigger", "Gun"}, Press{"b", "Missile"}, Press{"y", "NextTarget"},
+                    Press{"x", "View"}, Press{"start", "Pause"}}) {
+        Input frame = in;
+        if (Input::isGamepadTriggerName(p.pad)) frame.setGamepadAxis(0, p.pad, 1.0f);
+        else frame.setGamepadButton(p.pad, true);
+        EXPECT_TRUE(frame.getButton(p.name)) << p.pad << " presses " << p.name;
+    }
+    Input stick = in;
+    stick.setGamepadAxis(0, "leftx", 1.0f);
+    stick.setGamepadAxis(0, "lefty", 1.0f);
+    EXPECT_FLOAT_EQ(stick.getAxis("MainAxisX"), 1.0f);
+    EXPECT_FLOAT_EQ(stick.getAxis("MainAxisY"), 1.0f);
+    Input resting = in;
+    resting.setGamepadAxis(0, "leftx", 0.1f);
+    resting.setGamepadAxis(0, "lefty", -0.15f);
+    EXPECT_EQ(resting.getAxis("MainAxisX"), 0.0f) << "a worn stick at rest does not steer";
+    EXPECT_EQ(resting.getAxis("MainAxisY"), 0.0f);
+    Input dpad = in;
+    dpad.setGamepadButton("dpleft", true);
+    dpad.setGamepadButton("dpdown", true);
+    EXPECT_FLOAT_EQ(dpad.getAxis("MainAxisX"), -1.0f);
+    EXPECT_FLOAT_EQ(dpad.getAxis("MainAxisY"), -1.0f);
 }
 
 TEST(Input, ParsesKeyNamesAndAliases) {

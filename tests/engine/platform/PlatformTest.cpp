@@ -11,6 +11,13 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/WindowFullscreen.h"
+
+// Where the X server really keeps a window: SDL's own idea of it is what went wrong before.
+#if __has_include(<X11/Xlib.h>)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
 
 using engine::Platform;
 using engine::WindowOptions;
@@ -19,6 +26,52 @@ using engine::World;
 namespace {
 
 bool displayAvailable() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER"); }
+
+// The window's place and size as the window system has them; false where it cannot be asked.
+bool realGeometry(void* sdlWindow, SDL_Rect& out) {
+#if __has_include(<X11/Xlib.h>) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, info.info.x11.window, &a)) return false;
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    out = SDL_Rect{x, y, a.width, a.height};
+    return true;
+#else
+    (void)sdlWindow;
+    (void)out;
+    return false;
+#endif
+}
+
+bool same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+std::string describe(const SDL_Rect& r) {
+    return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+}
+
+// Steps the world (its input source pumps SDL's events) until the window system shows `wanted`.
+bool waitForGeometry(World& world, void* window, const SDL_Rect& wanted, SDL_Rect& seen) {
+    for (int i = 0; i < 100; ++i) {
+        world.step(1.0f / 60);
+        if (realGeometry(window, seen) && same(seen, wanted) && world.device().screenWidth == wanted.w &&
+            world.device().screenHeight == wanted.h)
+            return true;
+        SDL_Delay(20);
+    }
+    return false;
+}
+
+SDL_Event f11() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F11;
+    return e;
+}
 
 class PlatformWindow : public ::testing::Test {
 protected:
@@ -104,6 +157,65 @@ TEST_F(PlatformWindow, FullscreenSwitchesBothWays) {
     EXPECT_TRUE(platform->fullscreen());
     platform->setFullscreen(false);
     EXPECT_FALSE(platform->fullscreen());
+}
+
+// F11 in a shown window, as a player presses it: the window really covers the display (so the frame
+// is drawn whole and a click lands where it points), and F11 again gives the window back its own
+// place and size. On a bare X server (no window manager, as under Xvfb) the window covers the
+// display itself; with a window manager the manager does it.
+TEST_F(PlatformWindow, F11CoversTheDisplayAndSwitchesBack) {
+    platform.reset();
+    WindowOptions options;
+    options.width = 640;
+    options.height = 360;
+    std::string error;
+    platform = Platform::create(options, error);
+    ASSERT_NE(platform, nullptr) << error;
+    World world;
+    platform->attach(world);
+    auto* window = static_cast<SDL_Window*>(platform->sdlWindow());
+    SDL_Rect windowed{}, seen{}, display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display), 0) << SDL_GetError();
+    for (int i = 0; i < 10; ++i) world.step(1.0f / 60);
+    if (!realGeometry(window, windowed)) GTEST_SKIP() << "the window system cannot be asked where the window is";
+    ASSERT_EQ(windowed.w, 640);
+    if (display.w == windowed.w && display.h == windowed.h) GTEST_SKIP() << "the display is as small as the window";
+
+    SDL_Event key = f11();
+    SDL_PushEvent(&key);
+    ASSERT_TRUE(waitForGeometry(world, window, display, seen)) << "window at " << describe(seen) << ", display "
+                                                               << describe(display) << ", the game draws " << world.device().screenWidth
+                                                               << "x" << world.device().screenHeight;
+    EXPECT_TRUE(platform->fullscreen());
+    int w = 0, h = 0;
+    platform->drawableSize(w, h);
+    EXPECT_EQ(w, display.w);
+    EXPECT_EQ(h, display.h);
+
+    // A click a quarter into the window is a quarter into the game's screen (from the bottom-left).
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = display.w / 4;
+    click.button.y = display.h / 4;
+    SDL_PushEvent(&click);
+    world.step(1.0f / 60);
+    EXPECT_EQ(world.input().mousePosition(), engine::Vec2(float(display.w / 4), float(display.h - display.h / 4)));
+
+    key = f11();
+    SDL_PushEvent(&key);
+    EXPECT_TRUE(waitForGeometry(world, window, windowed, seen)) << "window at " << describe(seen) << ", was " << describe(windowed);
+    EXPECT_FALSE(platform->fullscreen());
+    platform->detach();
+}
+
+TEST(WindowFullscreen, WithoutAWindowThereIsNothingToSwitch) {
+    engine::WindowFullscreen none(nullptr);
+    std::string error;
+    EXPECT_FALSE(none.isOn());
+    EXPECT_FALSE(none.set(true, error));
+    EXPECT_NE(error, "");
+    EXPECT_FALSE(none.isOn());
 }
 
 }  // namespace

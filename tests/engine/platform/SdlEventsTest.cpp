@@ -281,4 +281,61 @@ TEST_F(SdlControllers, PadsPlugInPressAndUnplug) {
     EXPECT_EQ(world.device().joystickNames, (std::vector<std::string>{"Given On The Command Line"}));
 }
 
+TEST(SdlEvents, ControllerAxesReadInTheEnginesFrame) {
+    struct Case { int axis; int value; float read; };
+    const Case cases[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, 32767, 1.0f},          {SDL_CONTROLLER_AXIS_LEFTX, -32768, -1.0f},
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, 1.0f},         {SDL_CONTROLLER_AXIS_LEFTY, 16384, -16384.0f / 32767},
+        {SDL_CONTROLLER_AXIS_RIGHTY, 32767, -1.0f},        {SDL_CONTROLLER_AXIS_RIGHTX, 0, 0.0f},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, 1.0f},   {SDL_CONTROLLER_AXIS_TRIGGERLEFT, -200, 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(SdlEvents::axisFromSdl(c.axis, c.value), c.read) << c.axis << " " << c.value;
+}
+
+// A pad's stick and trigger through SDL, its stick let go of when the window loses focus, and a pad
+// unplugged mid-turn: nothing stays pushed.
+TEST_F(SdlControllers, SticksAndTriggersMoveAndComeBackToRest) {
+    World world;
+    SdlEvents events(world, nullptr);
+    Input& input = world.input();
+    int index = attachPad("Stick Pad");
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    events.pump(input);
+    ASSERT_EQ(events.openControllerCount(), 1);
+    ASSERT_EQ(input.gamepads().size(), 1u);
+    EXPECT_EQ(input.gamepads()[0].name, "Stick Pad");
+
+    SDL_Joystick* pad = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(pad, nullptr);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);   // pushed forward
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    events.pump(input);
+    EXPECT_FLOAT_EQ(input.gamepadAxis("leftx"), -1.0f);
+    EXPECT_FLOAT_EQ(input.gamepadAxis("lefty"), 1.0f);
+    EXPECT_TRUE(input.gamepadButton("righttrigger"));
+    EXPECT_FLOAT_EQ(input.getAxis("MainAxisY"), 1.0f);   // the game's mapping: forward dives
+    EXPECT_TRUE(input.getButton("Gun"));
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    events.handle(focus, input);
+    EXPECT_EQ(input.gamepadAxis("leftx"), 0.0f);
+    EXPECT_FALSE(input.getButton("Gun"));
+
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 20000);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+    events.pump(input);
+    EXPECT_GT(input.gamepadAxis("leftx"), 0.5f);
+    EXPECT_TRUE(input.getButton("Pause"));
+    SDL_JoystickDetachVirtual(deviceIndex(id));
+    events.pump(input);
+    EXPECT_EQ(events.openControllerCount(), 0);
+    EXPECT_TRUE(input.gamepads().empty());
+    EXPECT_EQ(input.gamepadAxis("leftx"), 0.0f);
+    EXPECT_FALSE(input.getButton("Pause"));
+}
+
 }  // namespace
