@@ -49,6 +49,8 @@ void PlayerPlaneControl::start() {
     _origem = Ref<GameObject>(GameObject::find("Origem"));
     if (!_origem) log::warning("PlayerPlaneControl: no object named 'Origem'; the battle area has no edge");
 
+    invertPitch = World::current().prefs().getInt(StoredKeys::kInvertPitch, StoredKeys::kDefault) != 0;
+
     const int index = storedFighterIndex();
     if (index >= 0 && index < static_cast<int>(listOfFighters.size())) {
         fighter = listOfFighters[index];
@@ -118,26 +120,40 @@ void PlayerPlaneControl::update() {
     Shoot();
 }
 
+namespace {
+
+// Which way an axis of the main axis asks to go: +1 (turn left, dive), -1 (turn right, climb) or 0.
+// Only the signs of the stick count, not how far it is pushed.
+int turnOf(const Vec2& a) { return a.x > 0 ? -1 : a.x < 0 ? 1 : 0; }
+int pitchOf(const Vec2& a) { return a.y > 0 ? 1 : a.y < 0 ? -1 : 0; }
+
+}  // namespace
+
 void PlayerPlaneControl::readDemands(float dt) {
-    const float step = movementSpeed * dt;
+    int turn = 0, pitch = 0;
+    const Vec2 axis = InputController::GetMainAxis();
     if (Device::current().isMobilePlatform()) {
-        // Only the signs of the stick count, not how far it is pushed.
-        const Vec2 a = InputController::GetMainAxis();
-        if (a.x > 0) movementLeftRight = lower(movementLeftRight, step, -0.5f);
-        else if (a.x < 0) movementLeftRight = raise(movementLeftRight, step, 0.5f);
-        else movementLeftRight = 0;
-        if (a.y > 0) movementUpDown = raise(movementUpDown, step, 1.5f);
-        else if (a.y < 0) movementUpDown = lower(movementUpDown, step, -1.5f);
-        else movementUpDown = 0;
-        return;
+        turn = turnOf(axis);
+        pitch = pitchOf(axis);
+    } else {
+        // The keys first; with none held on an axis a game controller's stick (the main axis) steers it.
+        const Input& input = Input::current();
+        if (input.getKey(KeyCode::LeftArrow) || input.getKey(KeyCode::A)) turn = 1;
+        else if (input.getKey(KeyCode::RightArrow) || input.getKey(KeyCode::D)) turn = -1;
+        else turn = turnOf(axis);
+        if (input.getKey(KeyCode::UpArrow)) pitch = 1;
+        else if (input.getKey(KeyCode::DownArrow)) pitch = -1;
+        else pitch = pitchOf(axis);
     }
+    if (invertPitch) pitch = -pitch;
+
     // A reversal walks the demand back through 0; only letting go of an axis resets it at once.
-    const Input& input = Input::current();
-    if (input.getKey(KeyCode::LeftArrow) || input.getKey(KeyCode::A)) movementLeftRight = raise(movementLeftRight, step, 0.5f);
-    else if (input.getKey(KeyCode::RightArrow) || input.getKey(KeyCode::D)) movementLeftRight = lower(movementLeftRight, step, -0.5f);
+    const float step = movementSpeed * dt;
+    if (turn > 0) movementLeftRight = raise(movementLeftRight, step, 0.5f);
+    else if (turn < 0) movementLeftRight = lower(movementLeftRight, step, -0.5f);
     else movementLeftRight = 0;
-    if (input.getKey(KeyCode::UpArrow)) movementUpDown = raise(movementUpDown, step, 1.5f);
-    else if (input.getKey(KeyCode::DownArrow)) movementUpDown = lower(movementUpDown, step, -1.5f);
+    if (pitch > 0) movementUpDown = raise(movementUpDown, step, 1.5f);
+    else if (pitch < 0) movementUpDown = lower(movementUpDown, step, -1.5f);
     else movementUpDown = 0;
 }
 

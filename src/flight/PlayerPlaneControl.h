@@ -59,6 +59,7 @@ public:
     bool _bulletSide = false;                           // the on-screen gun button is held
     bool _missileSide = false;                          // an on-screen launch request is pending
     int _missileSpawnPointIndex = 0;                    // the launch point used last
+    bool invertPitch = false;                           // the stored setting: pushing forward climbs
 
     static engine::Ref<PlayerPlaneControl> _instance;
     static engine::Ref<engine::Transform> playerTransform;   // republished every frame
@@ -76,6 +77,7 @@ public:
     void OnButtonMachineGunDown();
     void OnButtonMachineGunUp();
     void OnButtonMissileClicked();
+    void SetInvertPitch(bool on) { invertPitch = on; }  // the pause menu's option, for this flight
 
     void awake() override;
     void start() override;
@@ -92,7 +94,7 @@ KESTRAVA_COMPONENT(PlayerPlaneControl,
            movementSpeed, listOfFighters, maxDistanceFromOrigem, bullet, seeker, healthScript, armorCountLabel,
            missileCountLabel, missileCount, shootaudio, leftGunPos, rightGunPos, listMissileSpawnPoint),
     state(_origem, _smoothVelocity, _isCockpitView, _smoothFollow3D, _dummyFollow, bulletWaitTime, seekerWaitTime,
-          _startShootingTime, _bulletSide, _missileSide, _missileSpawnPointIndex),
+          _startShootingTime, _bulletSide, _missileSide, _missileSpawnPointIndex, invertPitch),
     methods(ToggleView, Shoot, SetMissibleCount, SetArmorCount, OnButtonMachineGunDown, OnButtonMachineGunUp,
             OnButtonMissileClicked),
     statics(_instance, playerTransform, fighter, seekerLaunchTime),

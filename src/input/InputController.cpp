@@ -152,6 +152,7 @@ void InputController::start() {
 
 void InputController::update() {
     ClickMonitor();
+    readGamepadStick();
 
     // On touch devices without a gamepad the named buttons are not polled.
     if (DevicePlatform::IsMobile() && !CustomDevices::IsNexusPlayer() && !hidGamepad) return;
@@ -167,6 +168,15 @@ void InputController::update() {
     buttonRightStick = input.getButton("RightStick");
     buttonStartSelect = input.getButton("Start") || input.getButton("Select");
     buttonCancel = input.getButton("Cancel");
+}
+
+void InputController::readGamepadStick() {
+    const engine::Input& input = world().input();
+    if (!input.hasAxis(kStickX) || !input.hasAxis(kStickY)) return;
+    const engine::Vec2 stick{input.getAxis(kStickX), input.getAxis(kStickY)};
+    if (stick == gamepadStick) return;
+    gamepadStick = stick;
+    mainAxis = stick;
 }
 
 void InputController::ClickMonitor() {

@@ -6,8 +6,13 @@
 // a scene change destroys it and the next access makes a fresh one.
 //
 // Frame step: edge detection and direction tracking on the state left by the previous poll and the
-// touch handlers since, then (except on touch devices without a gamepad) the poll of the named
-// buttons. So a polled press reaches the listeners one frame after it is read.
+// touch handlers since, then a game controller's stick (the named axes MainAxisX and MainAxisY of
+// data/input.json) into the main axis, then (except on touch devices without a gamepad) the poll of
+// the named buttons. So a polled press reaches the listeners one frame after it is read.
+//
+// The controller's stick writes the main axis only when it moves, so a pad lying at rest never takes
+// the axis from a finger on the on-screen stick, and a pad unplugged mid-turn puts it back to rest.
+// It is not a joystick write: SetMainAxis's gamepad-device rule does not hold it back.
 #pragma once
 
 #include <functional>
@@ -101,6 +106,11 @@ public:
     AxisDirection lastMainAxisDirectionY = AxisDirection::none;
     AxisDirection lastSecondaryAxisDirectionX = AxisDirection::none;
     AxisDirection lastSecondaryAxisDirectionY = AxisDirection::none;
+    engine::Vec2 gamepadStick{0, 0};   // the controller's stick as it last wrote the main axis
+
+    // The named axes of data/input.json that a game controller's stick feeds into the main axis.
+    static constexpr const char* kStickX = "MainAxisX";
+    static constexpr const char* kStickY = "MainAxisY";
 
     static inline engine::Ref<InputController> Instance;   // set only by GetInputController
 
@@ -149,6 +159,7 @@ public:
 
 private:
     void ClickMonitor();
+    void readGamepadStick();
     void GetLastMainAxisDirectionX();
     void GetLastMainAxisDirectionY();
     void GetLastSecondaryAxisDirectionX();
@@ -160,7 +171,7 @@ KESTRAVA_COMPONENT(InputController,
           buttonStartSelect, buttonCancel, touchButtonA, touchButtonLeftStick, touchButtonCancel, downButtonA,
           downButtonB, downButtonX, downButtonY, downButtonL1, downButtonR1, downButtonCancel, mainAxis,
           secondaryAxis, lastMainAxisDirectionX, lastMainAxisDirectionY, lastSecondaryAxisDirectionX,
-          lastSecondaryAxisDirectionY),
+          lastSecondaryAxisDirectionY, gamepadStick),
     methods(OnDownButtonA, OnUpButtonA, OnDownButtonB, OnUpButtonB, OnDownButtonX, OnUpButtonX, OnDownButtonY,
             OnUpButtonY, OnDownButtonL1, OnUpButtonL1, OnDownButtonR1, OnUpButtonR1, OnDownButtonLeftStick,
             OnUpButtonLeftStick, OnDownButtonRightStick, OnUpButtonRightStick, OnDownButtonStartSelect,

@@ -9,6 +9,7 @@ namespace StoredKeys {
 const std::vector<KeyInfo>& all() {
     static const std::vector<KeyInfo> keys = {
         {kCurrentFighter, kDefault, "index of the chosen jet: 0 = F22, 1 = F17, 2 = S37"},
+        {kInvertPitch, kDefault, "0 = pushing forward (stick, Up arrow) dives, 1 = it climbs"},
         {kBestXpCount, kDefault, "best XP reached in one flight"},
         {kHelicopterCount, kDefault, "helicopters destroyed, all flights"},
         {kF117Count, kDefault, "F117s destroyed, all flights"},

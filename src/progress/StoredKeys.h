@@ -15,6 +15,9 @@ namespace StoredKeys {
 // --- the player's choice
 inline constexpr const char* kCurrentFighter = "currentFighter";  // chosen jet: 0 F22, 1 F17, 2 S37; default 0 (F22)
 
+// --- options
+inline constexpr const char* kInvertPitch = "invertPitch";  // 0 pushing forward dives (default), 1 it climbs
+
 // --- score
 inline constexpr const char* kBestXpCount = "bestXpCount";  // best XP of one flight; default 0; only setXP reads it
 

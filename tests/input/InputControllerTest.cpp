@@ -392,6 +392,54 @@ TEST(InputController, JoystickWritesAreIgnoredWithAGamepad) {
     }
 }
 
+// A game controller's stick steers through the main axis on every kind of device, the gamepad ones
+// included: it is the pad itself, not the on-screen stick that SetMainAxis turns away there.
+TEST(InputController, AGamepadStickWritesTheMainAxisWhenItMoves) {
+    struct Case { const char* name; RuntimePlatform platform; const char* model; std::vector<std::string> joysticks; };
+    const Case cases[] = {
+        {"desktop", RuntimePlatform::LinuxPlayer, "PC", {"Xbox Wireless Controller"}},
+        {"phone", RuntimePlatform::Android, "Pixel 7", {"Xbox Wireless Controller"}},
+        {"HID gamepad", RuntimePlatform::Android, "Pixel 7", {"Generic HID Gamepad"}},
+        {"Nexus Player", RuntimePlatform::Android, "Nexus Player", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r(c.platform, c.model, c.joysticks);
+        r.ic();
+        r.step();
+        r.w.input().setGamepadAxis(0, "leftx", 1.0f);
+        r.w.input().setGamepadAxis(0, "lefty", -0.625f);   // past the dead zone of 0.25: half way
+        r.step();
+        EXPECT_EQ(InputController::GetMainAxis(), Vec2(1.0f, -0.5f));
+        r.w.input().disconnectGamepad(0);   // unplugged mid-turn
+        r.step();
+        EXPECT_EQ(InputController::GetMainAxis(), Vec2(0, 0));
+    }
+}
+
+// The stick writes only when it moves: a pad at rest leaves a finger's write alone, and the finger's
+// release is not undone by the pad.
+TEST(InputController, APadAtRestLeavesTheOnScreenStickAlone) {
+    Rig r(RuntimePlatform::Android, "Pixel 7");
+    r.ic();
+    r.w.input().connectGamepad(0, "Pad lying on the table");
+    r.w.input().setGamepadAxis(0, "leftx", 0.1f);   // inside the dead zone
+    r.step();
+    InputController::SetMainAxis(Vec2(-0.4f, 0.2f));
+    r.step(3);
+    EXPECT_EQ(InputController::GetMainAxis(), Vec2(-0.4f, 0.2f));
+    r.w.input().setGamepadAxis(0, "leftx", -1.0f);
+    r.step();
+    EXPECT_EQ(InputController::GetMainAxis(), Vec2(-1.0f, 0.0f)) << "the pad took over when it moved";
+    InputController::SetMainAxis(Vec2(0, 0));
+    r.step(3);
+    EXPECT_EQ(InputController::GetMainAxis(), Vec2(0, 0)) << "held still, the pad does not write again";
+    r.w.input().setGamepadButton("dpup", true);
+    r.step();
+    EXPECT_EQ(InputController::GetMainAxis(), Vec2(-1.0f, 1.0f)) << "the d-pad pushes all the way";
+    EXPECT_EQ(r.ic().gamepadStick, Vec2(-1.0f, 1.0f));
+}
+
 TEST(InputController, HidDetectionRunsBeforeTheFirstFrameOnly) {
     {
         Rig r(RuntimePlatform::Android, "Pixel 7", {"Generic HID Gamepad"});

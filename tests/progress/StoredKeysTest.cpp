@@ -20,7 +20,7 @@ TEST(StoredKeys, EveryKeyOnceWithDefaultZero) {
         EXPECT_NE(std::string(k.meaning), "") << k.key;
     }
     const std::set<std::string> expected = {
-        "currentFighter", "bestXpCount", "helicopterCount", "f117Count", "f17Count", "s37Count",
+        "currentFighter", "invertPitch", "bestXpCount", "helicopterCount", "f117Count", "f17Count", "s37Count",
         "destroy20Enemies", "killedWithMachineGun", "SHOW_ADS", "fly300", "copterCount", "hunterCount",
         "fly750", "skyAngleCount", "skyKongCount", "fly1500"};
     EXPECT_EQ(seen, expected);

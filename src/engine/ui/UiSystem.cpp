@@ -53,17 +53,23 @@ void topmostIn(GameObject& o, Vec2 p, GameObject*& top, bool isCanvasRoot) {
     for (Transform* child : o.transform().children()) topmostIn(child->gameObject(), p, top, false);
 }
 
+// Every enabled pointer handler of the object; a handler may destroy or disable the others.
 template <class Call>
-void dispatch(GameObject* target, Call call) {
-    if (!target || !target->isAlive() || !target->activeInHierarchy() || !canvasesEnabled(*target)) return;
+void eachHandler(GameObject& target, Call call) {
     std::vector<Ref<Component>> handlers;
-    for (const auto& c : target->components())
+    for (const auto& c : target.components())
         if (dynamic_cast<PointerHandler*>(c.get())) handlers.emplace_back(c.get());
     for (const Ref<Component>& ref : handlers) {
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled()) continue;
         call(*dynamic_cast<PointerHandler*>(c));
     }
+}
+
+template <class Call>
+void dispatch(GameObject* target, Call call) {
+    if (!target || !target->isAlive() || !target->activeInHierarchy() || !canvasesEnabled(*target)) return;
+    eachHandler(*target, call);
 }
 
 }  // namespace
@@ -115,6 +121,21 @@ Rect UiSystem::safeArea() const {
         area.y = top;
     }
     return area;
+}
+
+bool UiSystem::acceptsPointers(const GameObject& o) { return o.isAlive() && o.activeInHierarchy() && canvasesEnabled(o); }
+
+void UiSystem::sendPointerEvent(GameObject& target, EventTriggerType kind, const PointerEventData& e) {
+    if (!target.isAlive()) return;
+    eachHandler(target, [&](PointerHandler& h) {
+        switch (kind) {
+            case EventTriggerType::PointerDown: h.onPointerDown(e); break;
+            case EventTriggerType::PointerUp: h.onPointerUp(e); break;
+            case EventTriggerType::Drag: h.onDrag(e); break;
+            case EventTriggerType::PointerClick: h.onPointerClick(e); break;
+            default: break;   // enter and exit have no handlers here
+        }
+    });
 }
 
 // ---------------------------------------------------------------- pointer events

@@ -39,6 +39,12 @@ public:
     // The object that takes pointer events for a hit element: itself or its nearest ancestor with
     // an enabled pointer handler; null when there is none.
     static GameObject* handlerFor(GameObject* hit);
+    // Whether a pointer could reach the object now: alive, active, and every canvas above it enabled.
+    static bool acceptsPointers(const GameObject& object);
+    // One pointer event straight to the object's enabled pointer handlers, as a pointer on it would
+    // give (a gamepad pressing an on-screen button). It does not ask acceptsPointers, so a release
+    // still reaches a button whose canvas closed while it was held.
+    static void sendPointerEvent(GameObject& target, EventTriggerType kind, const PointerEventData& e);
 
 private:
     struct Press {
