@@ -25,7 +25,12 @@ bool GamepadButton::targetTakesPointers() const {
     return element && UiSystem::acceptsPointers(*element);
 }
 
-void GamepadButton::start() { shown = targetTakesPointers(); }
+// A pad button already held when the scene starts (the one held through a restart, say) waits for
+// its release: only a fresh press presses.
+void GamepadButton::start() {
+    shown = targetTakesPointers();
+    held = world().input().getButton(inputName);
+}
 
 // Runs at a time scale of 0 too (frame steps still run), so the pause menu answers the pad.
 void GamepadButton::update() {

@@ -184,6 +184,23 @@ TEST(GamepadFlight, APadPulledOutMidFlightLeavesNothingHeld) {
     EXPECT_EQ(r.watch(80, kGun), false);
 }
 
+// A flight restarted while the pad holds A does not start firing: the held button waits for a fresh
+// press, and the release that follows reaches the new flight's gun cleanly.
+TEST(GamepadFlight, AButtonHeldThroughARestartWaitsForAFreshPress) {
+    Flight f;
+    f.watches = {kGun};
+    f.frames = 50;
+    f.script = connect(2) + button(10, "a", true) +
+               Json{{"frame", 20}, {"send", {{"object", "MenuPause"}, {"message", "OnButtonRestartClicked"}}}}.dump() + "\n" +
+               button(30, "a", false) + button(40, "a", true);
+    RunResult r = fly(f);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.events("load").size(), 2u);
+    EXPECT_EQ(r.watch(19, kGun), true);
+    for (long frame : {21L, 25L, 29L, 35L}) EXPECT_EQ(r.watch(frame, kGun), false) << frame;
+    EXPECT_EQ(r.watch(40, kGun), true);
+}
+
 // The end-of-flight menu has no resume button, so Start cannot bring a finished flight back.
 TEST(GamepadFlight, StartDoesNotResumeTheEndOfFlightMenu) {
     Flight f;
