@@ -17,6 +17,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayerBroadphase.h"
 #include "engine/physics/LayerMatrix.h"
 
 namespace engine {
@@ -166,7 +167,7 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    LayerBroadphase broadphase;
     btCollisionWorld bullet{&dispatcher, &broadphase, &configuration};
 
     std::vector<std::unique_ptr<Body>> bodies;
@@ -179,7 +180,6 @@ struct PhysicsWorld::Impl {
 
     explicit Impl(World& w) : world(w) {
         bullet.setForceUpdateAllAabbs(false);
-        broadphase.m_deferedcollide = true;   // new pairs are found once per step, not on every move
     }
     ~Impl() { dropAll(); }
 

@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MeetCase{"Range", "Enemy", true}, MeetCase{"Range", "Scenery", false}, MeetCase{"Range", "Player", false},
                       MeetCase{"Range", "Sensor", false}, MeetCase{"Range", "Range", false}, MeetCase{"Range", "Default", false},
                       MeetCase{"Range", "PlayerProjectile", false}, MeetCase{"Range", "EnemyProjectile", false},
-                      MeetCase{"Range", "Pickup", false}),
+                      MeetCase{"Range", "Pickup", false},
+                      // Enemies never touch each other; their scenery monitors answer scenery alone.
+                      MeetCase{"Enemy", "Enemy", false}, MeetCase{"SceneryMonitor", "Scenery", true},
+                      MeetCase{"SceneryMonitor", "Enemy", false}, MeetCase{"SceneryMonitor", "Player", false},
+                      MeetCase{"SceneryMonitor", "SceneryMonitor", false}, MeetCase{"SceneryMonitor", "Sensor", false},
+                      MeetCase{"SceneryMonitor", "EnemyProjectile", false}),
     [](const ::testing::TestParamInfo<MeetCase>& i) {
         std::string n = std::string(i.param.a) + "_" + i.param.b;
         for (char& ch : n)
