@@ -160,6 +160,7 @@ struct GlRenderer::Impl {
 
     int width = 0, height = 0;
     bool skipFrame = false;
+    bool screenCleared = false;       // this frame's clear to black is done, or not needed
     int drawCalls = 0, lastDrawCalls = 0;
     bool captureRequested = false;
     bool captured = false;
@@ -183,6 +184,7 @@ struct GlRenderer::Impl {
     GLuint upload(Texture& texture);
     const Font& font(bool bold);
 
+    void clearScreen();
     // The camera pass, in its order.
     void beginView(World& world, Camera& camera, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
     void collect(World& world, Camera& camera, const std::vector<MeshRenderer*>& visible);
@@ -366,6 +368,7 @@ void GlRenderer::beginFrame(World& world) {
     g.skipFrame = g.width <= 0 || g.height <= 0;   // minimised
     g.drawCalls = 0;
     g.bound = nullptr;
+    g.screenCleared = false;
     if (g.skipFrame) return;
     glViewport(0, 0, g.width, g.height);
     glDepthMask(GL_TRUE);
@@ -373,6 +376,17 @@ void GlRenderer::beginFrame(World& world) {
     glDisable(GL_SCISSOR_TEST);
     glStencilMask(0xff);
     glClearStencil(0);
+}
+
+// The screen starts black where no camera draws. The clear waits for the first camera: one that
+// covers the whole screen and fills it (a sky or a solid colour) makes it needless, which spares a
+// software rasteriser a fill of the whole colour and depth buffer.
+void GlRenderer::Impl::clearScreen() {
+    if (screenCleared) return;
+    screenCleared = true;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
 }
@@ -387,6 +401,9 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
     const GLint vy = static_cast<GLint>(std::lround(cam.rect.y * float(g.height)));
     const GLsizei vw = std::max(1, cam.pixelWidth()), vh = std::max(1, cam.pixelHeight());
     const bool partial = vx != 0 || vy != 0 || vw != g.width || vh != g.height;
+    const bool fills = cam.clearFlags == CameraClear::Skybox || cam.clearFlags == CameraClear::SolidColor;
+    if (!g.screenCleared && !partial && fills) g.screenCleared = true;   // this camera's clear and sky cover it all
+    g.clearScreen();
 
     g.beginView(world, cam, vx, vy, vw, vh);
     g.collect(world, cam, visible);
@@ -634,6 +651,7 @@ void GlRenderer::Impl::drawText(TextMesh& t) {
 void GlRenderer::drawCanvases(World& world) {
     Impl& g = *impl_;
     if (g.skipFrame) return;
+    g.clearScreen();
     std::vector<Canvas*> canvases = world.ui().canvases();
     if (canvases.empty()) return;
     glViewport(0, 0, g.width, g.height);
@@ -722,6 +740,7 @@ void GlRenderer::Impl::drawCanvasTree(GameObject& o, const Canvas& canvas) {
 void GlRenderer::beginGui(World&) {
     // Leave the state Dear ImGui's OpenGL backend starts from.
     Impl& g = *impl_;
+    if (!g.skipFrame) g.clearScreen();
     glBindVertexArray(0);
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -68,9 +68,11 @@ protected:
     }
 
     // Loads the scene with these objects added, draws one frame and reads it back.
-    void frame(const std::vector<Json>& objects) {
+    // camera: fields that replace the main camera's.
+    void frame(const std::vector<Json>& objects, const Json& camera = Json::object()) {
         Json scene = Json::parse(kScene);
         for (const Json& o : objects) scene["objects"].push_back(o);
+        for (auto it = camera.begin(); it != camera.end(); ++it) scene["objects"][0]["components"]["Camera"][it.key()] = it.value();
         world->loadSceneFromJson(scene, "render-test.json");
         world->render().backend().captureNextFrame();
         world->step(1.0f / 60);
@@ -155,4 +157,18 @@ TEST_F(GlRendererWindow, SunlightFallsOnTheSideOfAFaceThatIsSeen) {
     frame({box("Room", "LitGreyTwoSided", {0, 0, 0}, {30, 4, 30})});
     EXPECT_TRUE(near(at(32, 62), {128, 128, 128})) << "the floor, seen from inside";
     EXPECT_TRUE(near(at(32, 1), {64, 64, 64})) << "the ceiling, seen from inside";
+}
+
+TEST_F(GlRendererWindow, WhatNoCameraCoversIsBlack) {
+    // A camera over the left half only: the right half keeps the frame's clear.
+    frame({}, Json{{"clearFlags", "SolidColor"}, {"backgroundColor", {0, 0, 1, 1}}, {"rect", {0, 0, 0.5, 1}}});
+    EXPECT_TRUE(near(at(8, 32), {0, 0, 255})) << "inside the camera's rectangle";
+    EXPECT_TRUE(near(at(56, 32), {0, 0, 0})) << "outside it";
+    // A camera over the whole screen that clears to a colour (or draws a sky) leaves nothing black.
+    frame({}, Json{{"clearFlags", "SolidColor"}, {"backgroundColor", {0, 1, 0, 1}}});
+    EXPECT_TRUE(near(at(56, 32), {0, 255, 0}));
+    // One that clears only depth shows black under what it draws.
+    frame({box("Near", "Red", {0, 0, 5}, {1, 1, 1})}, Json{{"clearFlags", "Depth"}});
+    EXPECT_TRUE(near(at(32, 32), {255, 0, 0}));
+    EXPECT_TRUE(near(at(2, 2), {0, 0, 0}));
 }
