@@ -250,6 +250,24 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 
 // ---------------------------------------------------------------- GPU resources
 
+namespace {
+// A mipmapped, edge-clamped texture of tightly packed bytes, left bound.
+GLuint makeTexture(GLint internalFormat, GLenum format, int width, int height, const void* pixels) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    return id;
+}
+}  // namespace
+
 // Texts need the atlases; without the fonts the game still runs, only its texts are missing. Each
 // is made on first use, so a start that shows no text of a style does not rasterise it.
 const GlRenderer::Impl::Font& GlRenderer::Impl::font(bool bold) {
@@ -261,16 +279,7 @@ const GlRenderer::Impl::Font& GlRenderer::Impl::font(bool bold) {
         log::warning("texts will not be drawn: " + why);
         return f;
     }
-    glGenTextures(1, &f.texture);
-    glBindTexture(GL_TEXTURE_2D, f.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlas.width(), f.atlas.height(), 0, GL_RED, GL_UNSIGNED_BYTE, f.atlas.coverage().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    f.texture = makeTexture(GL_R8, GL_RED, f.atlas.width(), f.atlas.height(), f.atlas.coverage().data());
     f.atlas.releaseCoverage();   // the GPU has it now
     f.ok = true;
     return f;
@@ -338,16 +347,7 @@ GLuint GlRenderer::Impl::upload(Texture& tex) {
         std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &tex.rgba[static_cast<std::size_t>(tex.height - 1 - y) * row], row);
     GpuTexture g;
     g.texture = &tex;
-    glGenTextures(1, &g.id);
-    glBindTexture(GL_TEXTURE_2D, g.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width, tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    g.id = makeTexture(GL_RGBA8, GL_RGBA, tex.width, tex.height, flipped.data());
     textures.push_back(g);
     tex.gpuHandle = textures.size();
     return g.id;
