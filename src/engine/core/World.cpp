@@ -303,6 +303,7 @@ void World::endOfFrameDestroy() {
         if (c->enabledCalled_) { c->enabledCalled_ = false; c->onDisable(); }
         if (c->awoken_) c->onDestroy();
         c->markDead();
+        scheduler_.forget(*c);
     }
 
     // Objects with their children; callbacks may queue more destruction, handled in the same pass.
@@ -322,7 +323,10 @@ void World::endOfFrameDestroy() {
                 for (auto& c : g.components_) {
                     if (c->awoken_ && c->isAlive()) c->onDestroy();
                 }
-                for (auto& c : g.components_) c->markDead();
+                for (auto& c : g.components_) {
+                    c->markDead();
+                    scheduler_.forget(*c);
+                }
                 g.markDead();
             };
             gather(*o);
@@ -396,6 +400,7 @@ void World::unloadScene() {
     for (GameObject* o : order_)
         if (!o->transform().parent_ && !o->dontDestroyOnLoad_) destroy(o);
     endOfFrameDestroy();
+    scheduler_.sweep();
     tweens_->clear();
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](const DelayedDestroy& d) { return !d.target; }),

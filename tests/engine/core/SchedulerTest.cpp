@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestComponents.h"
+#include "engine/core/Json.h"
 
 using engine::World;
 
@@ -154,4 +155,61 @@ TEST(Scheduler, SequencesWaitInGameTimeAndStopWithTheirObject) {
     EXPECT_EQ(steps, 0) << "deactivating the object stops its sequences";
 }
 
+// Memory that belongs to destroyed components goes with them: a long session of spawning and
+// destroying things that schedule calls must leave the scheduler as small as the live scene.
+TEST(Scheduler, DestroyedComponentsLeaveNoBookkeepingBehind) {
+    World w;
+    auto* keeper = probe(w);
+    keeper->invoke("tick", 0.5f);
+    for (int round = 0; round < 2000; ++round) {
+        auto* p = w.createObject("shortLived")->addComponent<ProbeComponent>();
+        p->invoke("tick", 1000);                 // far in the future: still queued when it dies
+        p->invokeRepeating("tick", 0, 0.1f);
+        p->cancelInvoke("stopTicking");
+        p->startSequence(engine::Sequence().wait(1000).then([] {}));
+        w.step(0.0001f);
+        w.destroy(&p->gameObject());
+        w.step(0.0001f);
+    }
+    EXPECT_EQ(w.scheduler().trackedComponents(), 1u) << "only the keeper's book is left";
+    EXPECT_EQ(w.scheduler().runningSequences(), 0u);
+    EXPECT_LE(w.scheduler().pendingCount(), 512u) << "dead entries are swept as the queue grows";
+    for (int i = 0; i < 6; ++i) w.step(0.1f);
+    EXPECT_EQ(keeper->counter, 1) << "the live call survived every sweep";
+}
+
+TEST(Scheduler, CancelledCallsDoNotPileUpAndLiveOnesSurviveTheSweeps) {
+    World w;
+    std::vector<ProbeComponent*> live;
+    for (int i = 0; i < 300; ++i) live.push_back(w.createObject("live")->addComponent<ProbeComponent>());
+    w.step(0.1f);
+    for (auto* p : live) p->invoke("tick", 0.5f);
+    auto* churner = live.front();
+    for (int frame = 0; frame < 5000; ++frame) {
+        churner->invoke("stopTicking", 1000);
+        churner->cancelInvoke("stopTicking");
+    }
+    EXPECT_LE(w.scheduler().pendingCount(), 2 * 300u + 256u);
+    EXPECT_FALSE(churner->isInvoking("stopTicking"));
+
+    auto* quiet = w.createObject("quiet")->addComponent<ProbeComponent>();
+    quiet->cancelInvoke("tick");
+    quiet->cancelInvoke();
+    EXPECT_EQ(w.scheduler().trackedComponents(), 300u) << "cancelling with nothing queued keeps nothing";
+
+    for (int i = 0; i < 6; ++i) w.step(0.1f);
+    for (auto* p : live) ASSERT_EQ(p->counter, 1) << "every live call ran once";
+}
+
+TEST(Scheduler, ASceneChangeSweepsTheOldScenesCalls) {
+    World w;
+    w.loadSceneFromJson(engine::Json::parse(R"({"name": "A", "objects": [{"name": "x", "components": {"ProbeComponent": {}}}]})"),
+                        "A.json");
+    auto* p = w.findAny("x")->getComponent<ProbeComponent>();
+    for (int i = 0; i < 100; ++i) p->invoke("tick", 1000);
+    EXPECT_EQ(w.scheduler().pendingCount(), 100u);
+    w.loadSceneFromJson(engine::Json::parse(R"({"name": "B", "objects": []})"), "B.json");
+    EXPECT_EQ(w.scheduler().pendingCount(), 0u);
+    EXPECT_EQ(w.scheduler().trackedComponents(), 0u);
+}
 }  // namespace
