@@ -1,10 +1,8 @@
 // A run of the game: setting up the world from the options, the trace's hooks, the frame loop.
 //
-// Sections: frame stats · opening · hooks and events · the first scene · frames · the end
+// Sections: opening · hooks and events · the first scene · frames · the end
 #include "app/Runner.h"
 
-#include <algorithm>
-#include <cmath>
 #include <iostream>
 
 #include "engine/audio/AudioSource.h"
@@ -22,50 +20,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using engine::Json;
 
-// As near the program's start as portable code gets (static initialisation).
-const Clock::time_point kProgramStart = Clock::now();
-
-double msBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double rounded(double v) { return std::round(v * 1000) / 1000; }
-
 Json who(engine::GameObject& o) { return Json{{"name", o.name}, {"tag", o.tag}, {"id", o.instanceId()}}; }
 
 }  // namespace
-
-// ---------------------------------------------------------------- frame stats
-
-void FrameStats::frameStarted(Clock::time_point now) {
-    if (started_) frameMs_.push_back(msBetween(lastStart_, now));
-    else firstStart_ = now;
-    started_ = true;
-    lastStart_ = now;
-}
-
-void FrameStats::frameEnded(Clock::time_point now) {
-    if (firstFrameMs_ < 0) firstFrameMs_ = msBetween(kProgramStart, now);
-    lastEnd_ = now;
-}
-
-Json FrameStats::summary() const {
-    std::vector<double> times = frameMs_;
-    if (started_) times.push_back(msBetween(lastStart_, lastEnd_));   // the last frame, to its end
-    std::sort(times.begin(), times.end());
-    auto at = [&](double q) {
-        if (times.empty()) return 0.0;
-        std::size_t i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(times.size()))) - 1;
-        return times[std::min(i, times.size() - 1)];
-    };
-    double totalMs = started_ ? msBetween(firstStart_, lastEnd_) : 0;
-    double fps = totalMs > 0 ? static_cast<double>(times.size()) * 1000.0 / totalMs : 0;
-    return Json{{"firstFrameMs", rounded(std::max(0.0, firstFrameMs_))},
-                {"frames", times.size()},
-                {"fps", rounded(fps)},
-                {"medianFrameMs", rounded(at(0.5))},
-                {"p99FrameMs", rounded(at(0.99))}};
-}
 
 // ---------------------------------------------------------------- opening
 
@@ -225,7 +182,8 @@ int Runner::loadFirstScene() {
 
 int Runner::stepFrame(float dt) {
     long frame = world_->time().frameCount;
-    stats_.frameStarted(Clock::now());
+    // Frame times are kept only when asked for (--stats), and then in fixed space.
+    if (options_.stats) stats_.frameStarted(Clock::now());
     try {
         world_->step(dt);
     } catch (const ScriptError& e) {
@@ -237,7 +195,7 @@ int Runner::stepFrame(float dt) {
     } catch (const std::exception& e) {
         return fail(kExitFailure, "kestrava: frame " + std::to_string(frame) + ": " + e.what());
     }
-    stats_.frameEnded(Clock::now());
+    if (options_.stats) stats_.frameEnded(Clock::now());
     ++framesRun_;
     writeFrameLine(frame);
     return kExitOk;

@@ -8,13 +8,13 @@
 // components wake; a bad command line or bad data therefore never touches it.
 #pragma once
 
-#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/FrameStats.h"
 #include "app/InputScript.h"
 #include "app/Overrides.h"
 #include "app/Trace.h"
@@ -26,22 +26,6 @@ class GameObject;
 }
 
 namespace kestrava {
-
-// Frame times for --stats.
-class FrameStats {
-public:
-    void frameStarted(std::chrono::steady_clock::time_point now);
-    void frameEnded(std::chrono::steady_clock::time_point now);
-    // {"firstFrameMs", "frames", "fps", "medianFrameMs", "p99FrameMs"}; firstFrameMs counts from the
-    // program's start.
-    engine::Json summary() const;
-
-private:
-    std::vector<double> frameMs_;
-    std::chrono::steady_clock::time_point lastStart_{}, lastEnd_{}, firstStart_{};
-    bool started_ = false;
-    double firstFrameMs_ = -1;
-};
 
 class Runner {
 public:
