@@ -147,7 +147,11 @@ void Runner::openPrefs() {
         *err_ << "kestrava: " << path << " was not a settings store; moved it aside to " << prefs->movedAsideTo()
               << " and started with empty settings\n";
     if (options_.traceEvents.prefs)
-        prefs->onWrite = [this](const std::string& key, int value) { event(Json{{"pref", key}, {"value", value}}); };
+        prefs->onWrite = [this](const engine::Prefs::Write& w) {
+            Json line{{"pref", w.key}, {"value", w.value}, {"onDisk", w.onDisk}};
+            if (w.late) line["late"] = true;
+            event(std::move(line));
+        };
     for (const auto& [key, value] : options_.prefSets) prefs->setInt(key, value);
     world_->setPrefs(std::move(prefs));
 }
@@ -239,6 +243,8 @@ int Runner::run() {
 int Runner::finish(int code) {
     if (finished_ || !opened_) return code;
     finished_ = true;
+    // Quitting is the last moment for settings changes kept in memory; what is lost is logged, and so traced.
+    if (world_ && prefsOpen_) world_->prefs().finish();
     if (logListener_) engine::log::removeListener(logListener_);
     logListener_ = 0;
     engine::log::setEcho(true);

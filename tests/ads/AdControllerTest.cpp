@@ -37,7 +37,7 @@ public:
         world.hooks.sdk = [this](const Json& j) {
             traffic.push_back(j.contains("call") ? "call:" + j["call"].get<std::string>() : "event:" + j["event"].get<std::string>());
         };
-        world.prefs().onWrite = [this](const std::string& key, int value) { traffic.push_back("prefs:" + key + "=" + std::to_string(value)); };
+        world.prefs().onWrite = [this](const engine::Prefs::Write& w) { traffic.push_back("prefs:" + w.key + "=" + std::to_string(w.value)); };
         if (showAds) world.prefs().setInt("SHOW_ADS", *showAds);
         world.mediation().setMode(mode);
         world.mediation().loadLatency = 0;

@@ -84,18 +84,24 @@ TEST(Trace, ContactEventsNameBothObjects) {
     EXPECT_EQ(contacts[2]["contact"], "trigger-exit");
 }
 
-TEST(Trace, PrefsEventsRecordEverySettingsWrite) {
-    kestrava::RunOptions o = fixture("Probe", 3);
-    o.traceEvents.prefs = true;
-    o.prefSets = {{"volume", 7}};
-    RunResult r = runScript(o,
-                            "{\"frame\": 1, \"send\": {\"object\": \"Probe\", \"message\": \"add\", \"arg\": 12}}\n"
-                            "{\"frame\": 2, \"send\": {\"object\": \"Probe\", \"message\": \"storeCount\"}}\n");
-    ASSERT_EQ(r.code, 0) << r.err;
-    auto prefs = r.events("pref");
-    ASSERT_EQ(prefs.size(), 2u);
-    EXPECT_EQ(prefs[0], Json::parse(R"({"frame": 0, "pref": "volume", "value": 7})"));
-    EXPECT_EQ(prefs[1], Json::parse(R"({"frame": 2, "pref": "probe.count", "value": 12})"));
+TEST(Trace, PrefsEventsRecordEverySettingsWriteAndWhetherItReachedTheDisk) {
+    const std::string file = (std::filesystem::temp_directory_path() / ("kestrava-trace-prefs-" + std::to_string(getpid()) + ".db")).string();
+    for (const std::string& store : {std::string(":memory:"), file}) {
+        kestrava::RunOptions o = fixture("Probe", 3);
+        o.prefsPath = store;
+        o.traceEvents.prefs = true;
+        o.prefSets = {{"volume", 7}};
+        RunResult r = runScript(o,
+                                "{\"frame\": 1, \"send\": {\"object\": \"Probe\", \"message\": \"add\", \"arg\": 12}}\n"
+                                "{\"frame\": 2, \"send\": {\"object\": \"Probe\", \"message\": \"storeCount\"}}\n");
+        ASSERT_EQ(r.code, 0) << r.err;
+        const bool onDisk = store == file;
+        auto prefs = r.events("pref");
+        ASSERT_EQ(prefs.size(), 2u) << store;
+        EXPECT_EQ(prefs[0], (Json{{"frame", 0}, {"pref", "volume"}, {"value", 7}, {"onDisk", onDisk}})) << store;
+        EXPECT_EQ(prefs[1], (Json{{"frame", 2}, {"pref", "probe.count"}, {"value", 12}, {"onDisk", onDisk}})) << store;
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
 }
 
 TEST(Trace, SoundEventsNameTheClipAndTheSource) {

@@ -24,7 +24,7 @@ struct Flight {
 
     explicit Flight(int storedBest = -1) {
         if (storedBest >= 0) w.prefs().setInt(StoredKeys::kBestXpCount, storedBest);
-        w.prefs().onWrite = [this](const std::string& key, int value) { writes.emplace_back(key, value); };
+        w.prefs().onWrite = [this](const engine::Prefs::Write& write) { writes.emplace_back(write.key, write.value); };
         engine::GameObject* hud = w.createObject("XP Label");
         label = hud->addComponent<engine::TextMesh>();
         label->text = "XP: 0";

@@ -437,6 +437,8 @@ void World::applyPendingLoad() {
     if (!hasPendingLoad_) return;
     hasPendingLoad_ = false;
     std::string name = pendingLoad_;
+    // Leaving a scene is a moment to wait a little for a busy settings store.
+    prefs_->flush(Prefs::kSceneChangeWaitMs);
     loadSceneNow(name);
 }
 
@@ -544,8 +546,9 @@ void World::step(float realDelta) {
     }
     audio_->update(realDelta);
 
-    // 7. end-of-frame destruction, then a scene change
+    // 7. end-of-frame destruction, settings kept in memory tried again, then a scene change
     endOfFrameDestroy();
+    prefs_->retry(time_.unscaledTime);
     applyPendingLoad();
 
     // 8. render, 9. GUI pass
@@ -563,6 +566,8 @@ void World::step(float realDelta) {
 
 void World::setApplicationPaused(bool paused) {
     device_->applicationPaused = paused;
+    // A paused application may be ended by the system without another word: save what is pending.
+    if (paused) prefs_->flush(Prefs::kPauseWaitMs);
     std::vector<Ref<Component>> list;
     for (GameObject* o : order_)
         if (o->activeInHierarchy_)

@@ -7,7 +7,8 @@
 //   4. start (first frame of each component), then update of every active, enabled component
 //   5. tweens
 //   6. lateUpdate
-//   7. end-of-frame destruction, then a requested scene load
+//   7. end-of-frame destruction, then settings changes kept in memory tried again (never waiting on
+//      a lock), then a requested scene load (which first waits briefly for a busy settings store)
 //   8. render (visibility "drawn by a camera this frame" is computed here, also headless)
 //   9. GUI pass (onGUI), then present
 //
