@@ -187,6 +187,15 @@ const std::vector<Option>& optionTable() {
              o.inputPath = v;
              return true;
          }},
+        {"--autopilot", "SKILL", Arity::One, kScripting, "a scripted pilot flies the jet in a headless run: novice or skilled",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v != "novice" && v != "skilled") {
+                 e = "--autopilot takes novice or skilled, " + notValue(v);
+                 return false;
+             }
+             o.autopilot = v;
+             return true;
+         }},
         {"--trace", "FILE", Arity::One, kScripting, "write the trace (JSON Lines): a line per frame, plus log and scene-load events",
          [](RunOptions& o, const std::string& v, std::string& e) {
              if (v.empty()) { e = "--trace takes a file"; return false; }
@@ -322,6 +331,10 @@ const Option* findOption(const std::string& name) {
 bool checkTogether(const RunOptions& o, std::string& error) {
     if (!o.inputPath.empty() && !o.headless) {
         error = "--input plays a script into a headless run; add --headless";
+        return false;
+    }
+    if (!o.autopilot.empty() && !o.headless) {
+        error = "--autopilot flies headless runs; add --headless";
         return false;
     }
     if (!o.screenshotPath.empty() && o.headless) {

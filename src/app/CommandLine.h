@@ -43,6 +43,7 @@ struct RunOptions {
 
     // --- scripting and observation
     std::string inputPath;
+    std::string autopilot;              // "", "novice" or "skilled": a scripted pilot flies the jet
     std::string tracePath;
     TraceEvents traceEvents;
     std::vector<std::string> watches;   // watch paths, as given

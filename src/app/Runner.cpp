@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "app/Autopilot.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -104,11 +105,20 @@ int Runner::open() {
     }
 
     installHooks();
+    std::unique_ptr<engine::InputSource> source;
     if (hasScript && options_.headless) {
-        auto source = std::make_unique<ScriptedInput>(std::move(script_), *world_, [this](const Json& line) { trace_.write(line); });
-        input_ = source.get();
-        world_->setInputSource(std::move(source));
+        auto script = std::make_unique<ScriptedInput>(std::move(script_), *world_, [this](const Json& line) { trace_.write(line); });
+        input_ = script.get();
+        source = std::move(script);
     }
+    if (!options_.autopilot.empty()) {
+        Autopilot::Skill skill = Autopilot::Skill::novice;
+        Autopilot::parseSkill(options_.autopilot, skill);
+        if (device.isMobilePlatform())
+            return fail(kExitUsage, "kestrava: --autopilot flies with the keyboard; it needs a desktop --platform, not " + options_.platform);
+        source = std::make_unique<Autopilot>(skill, *world_, std::move(source));
+    }
+    if (source) world_->setInputSource(std::move(source));
     return kExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "flight/PlayerPlaneControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "cameras/DummyFollow.h"
@@ -31,6 +32,8 @@ Ref<GameObject> PlayerPlaneControl::fighter;
 float PlayerPlaneControl::seekerLaunchTime = -1.0f;
 
 namespace {
+
+constexpr float kReturnedDegrees = 45;   // the turn-back stops once the nose is this near the centre's bearing
 
 float raise(float demand, float by, float cap) { return std::min(demand + by, cap); }
 float lower(float demand, float by, float floor) { return std::max(demand - by, floor); }
@@ -111,9 +114,12 @@ void PlayerPlaneControl::update() {
         }
     }
 
-    // Leash: outside the battle area the jet turns back toward its centre at once.
+    // Leash: near the edge of the battle area the jet is eased round toward its centre; outside it,
+    // it turns back at once.
+    _returnTurn = 0;
     if (GameObject* origem = _origem.get()) {
         const Vec3 centre = origem->transform().position();
+        turnBack(centre, dt);
         if (glm::length(transform().position() - centre) > maxDistanceFromOrigem) transform().lookAt(centre);
     }
 
@@ -128,6 +134,27 @@ int turnOf(const Vec2& a) { return a.x > 0 ? -1 : a.x < 0 ? 1 : 0; }
 int pitchOf(const Vec2& a) { return a.y > 0 ? 1 : a.y < 0 ? -1 : 0; }
 
 }  // namespace
+
+// The turn-back: in the outer band of the battle area, while the nose points more than 45 degrees
+// away from the centre, the jet turns toward the centre about the world's up axis, gently where the
+// band begins and at returnTurnSpeed at the edge. Flying straight out at full throttle it comes back
+// in a smooth arc well inside the edge, so the leash's snap (which would swing it round in one frame,
+// often into its pursuers) is a last resort. The player's own turn adds to it.
+void PlayerPlaneControl::turnBack(const Vec3& centre, float dt) {
+    if (returnZone <= 0 || returnTurnSpeed <= 0 || dt <= 0) return;
+    Transform& t = transform();
+    const Vec3 fromCentre = t.position() - centre;
+    const float depth = (glm::length(fromCentre) - (maxDistanceFromOrigem - returnZone)) / returnZone;
+    if (depth <= 0 || (fromCentre.x == 0 && fromCentre.z == 0)) return;
+    const float towardCentre = std::atan2(-fromCentre.x, -fromCentre.z) * math::kRad2Deg;
+    const float error = math::deltaAngle(t.eulerAngles().y, towardCentre);
+    if (std::fabs(error) <= kReturnedDegrees) return;
+    // Straight out (error 180) the turn goes right.
+    const float direction = error < 0 ? -1.0f : 1.0f;
+    const float step = std::min(returnTurnSpeed * std::min(depth, 1.0f) * dt, std::fabs(error) - kReturnedDegrees);
+    t.rotate(Vec3{0, direction * step, 0}, Space::World);
+    _returnTurn = direction * step / dt;
+}
 
 void PlayerPlaneControl::readDemands(float dt) {
     int turn = 0, pitch = 0;
@@ -165,7 +192,9 @@ void PlayerPlaneControl::bankModel(float dt) {
     Transform& t = m->transform();
     const Quat q = t.localRotation();
     const float c = q.z;
-    const float target = movementLeftRight + Random::range(-0.015f, 0.015f);
+    // The turn-back banks the model as a turn of the stick would (negative demands turn right).
+    const float returnDemand = turnLeftRightSpeed != 0 ? -_returnTurn / turnLeftRightSpeed : 0.0f;
+    const float target = movementLeftRight + returnDemand + Random::range(-0.015f, 0.015f);
     float delta = math::repeat(target - c, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;
     const float z = math::smoothDamp(c, c + delta, _smoothVelocity, 0.2f, math::kInfinity, dt);

@@ -1,5 +1,7 @@
 // The player's jet: turns it from the stick or the arrow keys, banks the visible model, levels the
-// body when the input is released, keeps it inside the battle area around "Origem", switches between
+// body when the input is released, keeps it inside the battle area around "Origem" (easing it round
+// toward the centre in the band inside the edge, and snapping it round should it still get past the
+// edge), switches between
 // the chase and the cockpit view, and publishes the aircraft for everyone who aims at it. The second
 // half of the class is the weapons: the twin machine gun, the homing missiles with their cooldown, and
 // the missile and armour counters shown on the HUD.
@@ -34,6 +36,8 @@ public:
     float movementSpeed = 0.01f;                        // demand units per second while input is held
     std::vector<engine::Ref<engine::GameObject>> listOfFighters;   // by stored fighter index
     float maxDistanceFromOrigem = 0;                    // radius of the battle area, scene units
+    float returnZone = 0;                               // depth of the band inside the edge where the jet is eased back; 0: none
+    float returnTurnSpeed = 0;                          // degrees per second of that turn at the very edge
 
     // --- weapons, set by the scene data
     engine::TemplateRef bullet;                         // machine-gun bullet; none fired when empty
@@ -60,6 +64,7 @@ public:
     bool _missileSide = false;                          // an on-screen launch request is pending
     int _missileSpawnPointIndex = 0;                    // the launch point used last
     bool invertPitch = false;                           // the stored setting: pushing forward climbs
+    float _returnTurn = 0;                              // this frame's turn-back, degrees per second (+ right)
 
     static engine::Ref<PlayerPlaneControl> _instance;
     static engine::Ref<engine::Transform> playerTransform;   // republished every frame
@@ -86,15 +91,16 @@ public:
 private:
     void readDemands(float dt);
     void bankModel(float dt);
+    void turnBack(const engine::Vec3& centre, float dt);
     engine::Camera* mainCamera() const;
 };
 
 KESTRAVA_COMPONENT(PlayerPlaneControl,
     fields(anguler, altimeter, model, movementLeftRight, movementUpDown, turnLeftRightSpeed, moveUpDownSpeed,
-           movementSpeed, listOfFighters, maxDistanceFromOrigem, bullet, seeker, healthScript, armorCountLabel,
+           movementSpeed, listOfFighters, maxDistanceFromOrigem, returnZone, returnTurnSpeed, bullet, seeker, healthScript, armorCountLabel,
            missileCountLabel, missileCount, shootaudio, leftGunPos, rightGunPos, listMissileSpawnPoint),
     state(_origem, _smoothVelocity, _isCockpitView, _smoothFollow3D, _dummyFollow, bulletWaitTime, seekerWaitTime,
-          _startShootingTime, _bulletSide, _missileSide, _missileSpawnPointIndex, invertPitch),
+          _startShootingTime, _bulletSide, _missileSide, _missileSpawnPointIndex, invertPitch, _returnTurn),
     methods(ToggleView, Shoot, SetMissibleCount, SetArmorCount, OnButtonMachineGunDown, OnButtonMachineGunUp,
             OnButtonMissileClicked),
     statics(_instance, playerTransform, fighter, seekerLaunchTime),

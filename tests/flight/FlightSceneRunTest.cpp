@@ -2,7 +2,9 @@
 // scripted keys and taps and watched values, as `kestrava --headless --scene GameScene01` would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +185,51 @@ TEST(FlightScene, OutsideTheAreaTheJetTurnsToFaceOrigemInOneFrame) {
     const engine::Vec3 at{p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
     const engine::Vec3 nose{f[0].get<float>(), f[1].get<float>(), f[2].get<float>()};
     EXPECT_NEAR(glm::dot(nose, glm::normalize(centre - at)), 1.0f, 1e-3f);
+}
+
+// Left alone, the jet reaches the edge of the area and comes back in a smooth turn: no frame turns
+// the heading by more than the turn-back's rate allows, and the jet never gets past the edge. With
+// the band switched off the leash alone swings it round in a single frame.
+TEST(FlightScene, LeftAloneTheJetComesBackFromTheEdgeInASmoothTurn) {
+    const char* kHeading = "Player.transform.eulerAngles";
+    constexpr long kFrames = 1320;   // the jet reaches the band at about 17 s and is round by 21 s
+    auto fly = [&](bool band) {
+        RunSetup s;
+        s.watches = {kPosition, kHeading, "Origem.transform.position", "*.PlayerPlaneControl.maxDistanceFromOrigem",
+                     "*.PlayerPlaneControl.returnTurnSpeed"};
+        if (!band) s.overrides = {"Player.PlayerPlaneControl.returnZone=0"};
+        auto run = std::make_unique<FlightRun>(s);
+        run->runTo(kFrames);
+        return run;
+    };
+    auto largestTurn = [&](FlightRun& run, float& farthest) {
+        const Json c = run.watch(0, "Origem.transform.position");
+        const engine::Vec3 centre{c[0].get<float>(), c[1].get<float>(), c[2].get<float>()};
+        float largest = 0;
+        farthest = 0;
+        for (long f = 1; f <= kFrames; ++f) {
+            const float before = run.watch(f - 1, kHeading)[1].get<float>(), after = run.watch(f, kHeading)[1].get<float>();
+            largest = std::max(largest, std::fabs(engine::math::deltaAngle(before, after)));
+            const Json p = run.watch(f, kPosition);
+            farthest = std::max(farthest, glm::length(engine::Vec3{p[0].get<float>(), p[1].get<float>(), p[2].get<float>()} - centre));
+        }
+        return largest;
+    };
+
+    auto eased = fly(true);
+    const float radius = eased->number(0, "*.PlayerPlaneControl.maxDistanceFromOrigem");
+    const float rate = eased->number(0, "*.PlayerPlaneControl.returnTurnSpeed");
+    float farthest = 0;
+    const float largest = largestTurn(*eased, farthest);
+    EXPECT_LE(largest, rate * kDt + 0.01f) << "the heading turns smoothly";
+    EXPECT_LT(farthest, radius) << "and the jet never gets past the edge";
+    const float turned = std::fabs(engine::math::deltaAngle(eased->watch(0, kHeading)[1].get<float>(), eased->watch(kFrames, kHeading)[1].get<float>()));
+    EXPECT_GT(turned, 120) << "it did come round toward the centre";
+
+    auto snapped = fly(false);
+    float snappedFarthest = 0;
+    EXPECT_GT(largestTurn(*snapped, snappedFarthest), 90) << "without the band the leash swings it round in a frame";
+    EXPECT_GT(snappedFarthest, radius);
 }
 
 struct ThrottleCase {

@@ -317,6 +317,61 @@ INSTANTIATE_TEST_SUITE_P(Flight, Leash, ::testing::Values(
     LeashCase{{60, 10, 60}, false}),
     testnames::by([](const LeashCase& c) { return testnames::join("at", c.position.x, c.position.y, c.position.z); }));
 
+// The turn-back: in the band inside the edge, a nose pointing more than 45 degrees away from the
+// centre is turned toward it about the world's up axis, at returnTurnSpeed times how deep the jet is
+// in the band, and the model banks into the turn. Area radius 100, band 40, 90 degrees per second.
+struct TurnBackCase {
+    const char* name;
+    Vec3 position;
+    float heading;
+    float turn;   // expected heading change in one frame, degrees (+ right)
+};
+
+class TurnBack : public ::testing::TestWithParam<TurnBackCase> {};
+
+TEST_P(TurnBack, EasesTheNoseTowardTheCentreInTheBandInsideTheEdge) {
+    const TurnBackCase& c = GetParam();
+    Rig rig(rigScene({{"maxDistanceFromOrigem", 100}, {"returnZone", 40}, {"returnTurnSpeed", 90}},
+                     {c.position.x, c.position.y, c.position.z}));
+    rig.player().setEulerAngles(Vec3{0, c.heading, 0});
+    rig.step();
+    const float turned = engine::math::deltaAngle(c.heading, headingOf(rig.player()));
+    EXPECT_NEAR(turned, c.turn, 1e-3f);
+    EXPECT_NEAR(rig.plane->_returnTurn, c.turn * 60, 0.05f) << "the turn-back's rate, degrees per second";
+    EXPECT_NEAR(rig.player().eulerAngles().x, 0, 1e-3f) << "a level turn keeps the pitch";
+    EXPECT_NEAR(rig.player().eulerAngles().z, 0, 1e-3f) << "and the body's roll";
+    if (c.turn != 0) {
+        rig.step(20);
+        // The model banks as a turn of the stick would: right turns lower the right wing (z < 0).
+        EXPECT_LT(rig.object("Player/Model").transform().localRotation().z * c.turn, 0.0f) << "the model banks into it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flight, TurnBack, ::testing::Values(
+    TurnBackCase{"InsideTheBandNothing", {0, 0, 55}, 0, 0},
+    TurnBackCase{"StraightOutAQuarterDeepTurnsRight", {0, 0, 70}, 0, 90 * 0.25f / 60},
+    TurnBackCase{"StraightOutAtTheEdgeFullRate", {0, 0, 100}, 0, 90.0f / 60},
+    TurnBackCase{"AlongTheEdgeTurnsInward", {0, 0, 90}, 270, -90 * 0.75f / 60},
+    TurnBackCase{"OffTheCentreToTheLeftTurnsLeft", {0, 0, 80}, 300, -90 * 0.5f / 60},
+    TurnBackCase{"PointingInwardNothing", {0, 0, 90}, 150, 0},
+    TurnBackCase{"ThreeDimensionalDistanceCounts", {0, 60, 60}, 0, 90 * (84.852814f - 60) / 40 / 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// It never turns the nose past 45 degrees off the centre's bearing, and without a band the area keeps
+// only its edge (the leash).
+TEST(PlayerPlaneControl, TurnBackStopsAtFortyFiveDegreesAndNeedsABand) {
+    Rig rig(rigScene({{"maxDistanceFromOrigem", 100}, {"returnZone", 40}, {"returnTurnSpeed", 6000}}, {0, 0, 95}));
+    rig.player().setEulerAngles(Vec3{0, 90, 0});
+    rig.step();
+    EXPECT_NEAR(headingOf(rig.player()), 135, 1e-3f) << "the centre lies at 180";
+
+    Rig bare(rigScene({{"maxDistanceFromOrigem", 100}}, {0, 0, 95}));
+    bare.player().setEulerAngles(Vec3{0, 0, 0});
+    bare.step(5);
+    EXPECT_NEAR(headingOf(bare.player()), 0, 1e-4f);
+    EXPECT_EQ(bare.plane->_returnTurn, 0);
+}
+
 TEST(PlayerPlaneControl, WithoutOrigemThereIsNoLeash) {
     engine::Json scene = rigScene({{"maxDistanceFromOrigem", 10}}, {0, 0, 200});
     scene["objects"].erase(0);   // no "Origem"

@@ -1,0 +1,34 @@
+// Rides on the player's jet and remembers where the hits on it came from: the last one for the HUD's
+// hit-direction cue, and a tally by side (front, flanks, behind) that balancing runs read. A hit is
+// any contact that the jet's HealthScript takes damage from: an enemy bullet, a missile fired at the
+// player, or an enemy flying into it.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+class HitRecorder : public engine::Component {
+public:
+    float frontAngle = 45;    // degrees either side of the nose that count as a hit from the front
+    float rearAngle = 135;    // beyond this many degrees from the nose a hit comes from behind
+
+    // --- run-time state
+    int hits = 0;                          // every hit so far
+    int hitsFromFront = 0;
+    int hitsFromSide = 0;
+    int hitsFromBehind = 0;
+    int missileHits = 0;                   // of them, missiles fired at the player
+    int rams = 0;                          // ... and enemies that flew into the jet
+    engine::Vec3 lastHitDirection{0, 0, 1};   // world direction from the jet toward where the last hit came from
+    float lastHitBearing = 0;              // that direction seen from the jet: degrees right of the nose, (-180, 180]
+    float lastHitTime = -1;                // game time of the last hit; -1 before the first
+
+    void onCollisionEnter(const engine::Collision& hit) override;
+
+    // Degrees right of the jet's nose (negative: left) of a world direction, in the jet's own
+    // horizontal plane; 0 for a direction straight above or below.
+    static float bearingFrom(const engine::Transform& jet, const engine::Vec3& worldDirection);
+};
+
+KESTRAVA_COMPONENT(HitRecorder, fields(frontAngle, rearAngle),
+    state(hits, hitsFromFront, hitsFromSide, hitsFromBehind, missileHits, rams, lastHitDirection, lastHitBearing, lastHitTime))
