@@ -10,7 +10,7 @@
 # ramming the jet. A flight ends "shot down" (a bullet or a missile), "rammed", "crashed" (into the
 # ground or a rock, or too low over it) or is still "flying" at the end. The bench log gets a line per
 # flight and a summary per pilot.
-# Usage: bench/rows/50-balance.sh BUILD_DIR. BALANCE_JOBS (default 4) runs that many flights at once;
+# Usage: bench/rows/60-balance.sh BUILD_DIR. BALANCE_JOBS (default 4) runs that many flights at once;
 # BALANCE_ARGS adds options to every flight (e.g. --set overrides, to try scene values before writing
 # them into the data).
 set -euo pipefail
