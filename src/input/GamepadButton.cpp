@@ -43,10 +43,8 @@ void GamepadButton::update() {
 
 void GamepadButton::lateUpdate() { shown = targetTakesPointers(); }
 
-void GamepadButton::onDisable() {
-    held = false;
-    release();
-}
+// Gone or switched off mid-press: the press ends. A button still held then waits for a fresh press.
+void GamepadButton::onDisable() { release(); }
 
 void GamepadButton::press() {
     GameObject* element = target.get();
