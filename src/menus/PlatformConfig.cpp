@@ -12,7 +12,9 @@ void PlatformConfig::registerBuildValues(engine::TypeBuilder<PlatformConfig>& re
         {"sku", &sku},                               {"applicationVersion", &applicationVersion},
         {"bundleCodeVersion", &bundleCodeVersion},
     };
-    for (const auto& [name, value] : values) {
+    for (const auto& entry : values) {
+        const char* name = entry.first;
+        const std::string* value = entry.second;
         engine::StaticFieldInfo info;
         info.name = name;
         info.get = [value] { return engine::Node::of(engine::Json(*value)); };

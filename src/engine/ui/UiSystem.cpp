@@ -200,7 +200,8 @@ void UiSystem::up(int pointerId, Vec2 p, bool canClick) {
 
 namespace {
 void onlyKeys(const Json& j, std::initializer_list<const char*> keys, const char* form, LoadContext& ctx) {
-    for (const auto& [key, value] : j.items()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
         if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) == keys.end())
             ctx.fail("unknown key '" + key + "' (expected " + form + ")");
     }
