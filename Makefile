@@ -3,8 +3,14 @@ BUILD ?= build
 BASELINE ?=
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# make fuzz: a clang build with libFuzzer, each target run for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# make soak: random play for SOAK_FRAMES frames on a build with the address and undefined-behaviour sanitizers.
+SOAK_BUILD ?= build-soak
+SOAK_FRAMES ?= 1000000
 
-.PHONY: setup configure build play test bench clean
+.PHONY: setup configure build play test bench fuzz soak clean
 
 setup:
 	@bash scripts/setup
@@ -23,6 +29,19 @@ test: build
 
 bench: build
 	@bash bench/run_all.sh $(BUILD) $(BASELINE)
+
+fuzz: setup
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DKESTRAVA_FUZZ=ON > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@bash tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+soak: setup
+	@cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+		"-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" > /dev/null
+	@cmake --build $(SOAK_BUILD) -j $(JOBS) --target kestrava
+	@bash tools/soak.sh $(SOAK_BUILD)/kestrava $(SOAK_FRAMES) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

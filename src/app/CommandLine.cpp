@@ -196,6 +196,23 @@ const std::vector<Option>& optionTable() {
              o.autopilot = v;
              return true;
          }},
+        {"--random-play", "SEED", Arity::One, kScripting,
+         "play seeded random input into a headless run: keys, mouse, touches, gamepad, taps on\n"
+         "buttons, messages; a NaN in a transform stops it (exit 1)",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (!readUnsigned(v, o.randomPlaySeed)) {
+                 e = "--random-play takes a seed, a whole number from 0, " + notValue(v);
+                 return false;
+             }
+             o.randomPlay = true;
+             return true;
+         }},
+        {"--record-input", "FILE", Arity::One, kScripting, "write the lines random play played, as a script for --input",
+         [](RunOptions& o, const std::string& v, std::string& e) {
+             if (v.empty()) { e = "--record-input takes a file"; return false; }
+             o.recordPath = v;
+             return true;
+         }},
         {"--trace", "FILE", Arity::One, kScripting, "write the trace (JSON Lines): a line per frame, plus log and scene-load events",
          [](RunOptions& o, const std::string& v, std::string& e) {
              if (v.empty()) { e = "--trace takes a file"; return false; }
@@ -335,6 +352,18 @@ bool checkTogether(const RunOptions& o, std::string& error) {
     }
     if (!o.autopilot.empty() && !o.headless) {
         error = "--autopilot flies headless runs; add --headless";
+        return false;
+    }
+    if (o.randomPlay && !o.headless) {
+        error = "--random-play plays into a headless run; add --headless";
+        return false;
+    }
+    if (o.randomPlay && (!o.inputPath.empty() || !o.autopilot.empty())) {
+        error = std::string("--random-play and ") + (o.inputPath.empty() ? "--autopilot" : "--input") + " both give the run its input; choose one";
+        return false;
+    }
+    if (!o.recordPath.empty() && !o.randomPlay) {
+        error = "--record-input records what --random-play plays; add --random-play SEED";
         return false;
     }
     if (!o.screenshotPath.empty() && o.headless) {

@@ -44,6 +44,9 @@ struct RunOptions {
     // --- scripting and observation
     std::string inputPath;
     std::string autopilot;              // "", "novice" or "skilled": a scripted pilot flies the jet
+    bool randomPlay = false;            // --random-play SEED: seeded random input instead of a script
+    std::uint64_t randomPlaySeed = 0;
+    std::string recordPath;             // --record-input: the random-play lines, as a script
     std::string tracePath;
     TraceEvents traceEvents;
     std::vector<std::string> watches;   // watch paths, as given

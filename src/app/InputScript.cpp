@@ -229,7 +229,7 @@ std::string kindNames() {
 
 // One line of at most max bytes, without its '\n'; false at the end of the input. tooLong says the
 // line goes on past max (the rest of it is not read, so a huge line costs no memory).
-bool readLine(std::streambuf& in, std::string& line, std::size_t max, bool& tooLong) {
+bool readBoundedLine(std::streambuf& in, std::string& line, std::size_t max, bool& tooLong) {
     line.clear();
     tooLong = false;
     int c = in.sbumpc();
@@ -269,7 +269,7 @@ bool InputScript::read(std::istream& in, const std::string& label, std::string& 
     std::string line;
     bool tooLong = false;
     int number = 0;
-    while (readLine(*in.rdbuf(), line, kMaxLineBytes, tooLong)) {
+    while (readBoundedLine(*in.rdbuf(), line, kMaxLineBytes, tooLong)) {
         ++number;
         if (tooLong) {
             error = label + ":" + std::to_string(number) + ": the line is longer than " + std::to_string(kMaxLineBytes) +
@@ -278,21 +278,23 @@ bool InputScript::read(std::istream& in, const std::string& label, std::string& 
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        if (!parseLine(line, number, error)) {
+        ScriptLine parsed;
+        if (!readLine(line, number, parsed, error)) {
             error = label + ":" + std::to_string(number) + ": " + error;
             return false;
         }
+        lines_.push_back(std::move(parsed));
     }
     std::stable_sort(lines_.begin(), lines_.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
     return true;
 }
 
-bool InputScript::parseLine(const std::string& text, int number, std::string& error) {
+bool InputScript::readLine(const std::string& text, int number, ScriptLine& line, std::string& error) {
     Json j;
     engine::JsonParseError parseError;
     if (!engine::parseJson(text, j, parseError)) return refuse(error, parseError.describeInLine());
     if (!j.is_object()) return refuse(error, "expected an object such as {\"frame\": 0, \"key\": \"Space\", \"down\": true}");
-    ScriptLine line;
+    line = ScriptLine();
     line.line = number;
     if (!j.contains("frame") || !isCount(j["frame"], static_cast<std::uint64_t>(kMaxFrame)))
         return refuse(error, "\"frame\" must be a whole number from 0 to " + std::to_string(kMaxFrame));
@@ -314,9 +316,7 @@ bool InputScript::parseLine(const std::string& text, int number, std::string& er
         return refuse(error, kind->kind == ScriptLine::Kind::Send ? "a send's \"arg\" goes inside the send object" : "\"arg\" belongs to call lines");
     line.kind = kind->kind;
     line.body = j[kind->key];
-    if (!kind->parse(j, line.body, line, error)) return false;
-    lines_.push_back(std::move(line));
-    return true;
+    return kind->parse(j, line.body, line, error);
 }
 
 // ---------------------------------------------------------------- playing

@@ -73,9 +73,11 @@ public:
     const std::vector<ScriptLine>& lines() const { return lines_; }   // by frame, then by line
     const std::string& label() const { return label_; }
 
+    // Reads one line of script text into out (number is its line number); false with the reason.
+    static bool readLine(const std::string& text, int number, ScriptLine& out, std::string& error);
+
 private:
     bool read(std::istream& in, const std::string& label, std::string& error);
-    bool parseLine(const std::string& text, int number, std::string& error);
     std::vector<ScriptLine> lines_;
     std::string label_;
 };
@@ -89,6 +91,10 @@ public:
 
     // Throws ScriptError for a line that cannot be acted on.
     void poll(engine::Input& input, long frame) override;
+
+    // Acts on one line now, as poll does when its frame comes (random play's lines); ScriptError when
+    // it cannot be acted on.
+    void play(engine::Input& input, const ScriptLine& line, long frame) { act(input, line, frame); }
 
     // The name a "spawn" line gives its copy, read by the runner's before-awake hook while the copy is
     // being made (empty otherwise).

@@ -3,6 +3,7 @@
 // Sections: opening · hooks and events · the first scene · frames · the end
 #include "app/Runner.h"
 
+#include <fstream>
 #include <iostream>
 
 #include "app/Autopilot.h"
@@ -117,6 +118,16 @@ int Runner::open() {
         if (device.isMobilePlatform())
             return fail(kExitUsage, "kestrava: --autopilot flies with the keyboard; it needs a desktop --platform, not " + options_.platform);
         source = std::make_unique<Autopilot>(skill, *world_, std::move(source));
+    }
+    if (options_.randomPlay && options_.headless) {
+        if (!options_.recordPath.empty()) {
+            record_ = std::make_unique<std::ofstream>(options_.recordPath, std::ios::binary);
+            if (!*record_) return fail(kExitUsage, "kestrava: --record-input: cannot write " + options_.recordPath);
+        }
+        auto random = std::make_unique<RandomPlay>(options_.randomPlaySeed, *world_, [this](const Json& line) { trace_.write(line); },
+                                                   record_.get());
+        randomPlay_ = random.get();
+        source = std::move(random);
     }
     if (source) world_->setInputSource(std::move(source));
     return kExitOk;
@@ -259,6 +270,8 @@ int Runner::finish(int code) {
     logListener_ = 0;
     engine::log::setEcho(true);
 
+    // Random play's figures, however the run ended (the soak reads them).
+    if (randomPlay_) *err_ << "kestrava: " << randomPlay_->summary() << "\n";
     if (code == kExitOk && world_) {
         if (options_.frames < 0 && options_.headless && framesRun_ >= kHeadlessFrameCap && !world_->quitRequested())
             *err_ << "kestrava: stopped after " << kHeadlessFrameCap << " frames (the headless cap; --frames N sets the length)\n";
@@ -274,6 +287,8 @@ int Runner::finish(int code) {
     trace_.flush();
     trace_.close();
     world_.reset();
+    randomPlay_ = nullptr;
+    record_.reset();
     out_->flush();
     return code;
 }

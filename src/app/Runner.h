@@ -17,6 +17,7 @@
 #include "app/FrameStats.h"
 #include "app/InputScript.h"
 #include "app/Overrides.h"
+#include "app/RandomPlay.h"
 #include "app/Trace.h"
 #include "app/Watch.h"
 
@@ -70,6 +71,8 @@ private:
     Overrides overrides_;
     InputScript script_;
     ScriptedInput* input_ = nullptr;   // owned by the world
+    RandomPlay* randomPlay_ = nullptr; // owned by the world
+    std::unique_ptr<std::ostream> record_;   // --record-input
     int logListener_ = 0;
     bool prefsOpen_ = false;
     bool opened_ = false;

@@ -29,10 +29,11 @@ std::string settingsKeys(const std::uint8_t* data, std::size_t size) {
         return std::string("the dump threw: ") + e.what();
     }
 
-    // A command-line argument holds no NUL, and the value follows the first '='.
+    // A command-line argument holds no NUL, and the value follows the first '='; the "=" form of the
+    // option takes a key that starts with "--" too.
     if (key.find('\0') != std::string::npos || key.find('=') != std::string::npos) return "";
     std::string error;
-    kestrava::RunOptions o = kestrava::parseOptions({"--set-pref", key + "=1"}, error);
+    kestrava::RunOptions o = kestrava::parseOptions({"--set-pref=" + key + "=1"}, error);
     bool taken = error.empty();
     bool shouldTake = !key.empty() && engine::isValidUtf8(key);
     if (taken != shouldTake) return std::string("--set-pref ") + (taken ? "took" : "refused") + " '" + engine::excerpt(shown) + "': " + error;
