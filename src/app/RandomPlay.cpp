@@ -109,8 +109,22 @@ std::string RandomPlay::line(long frame) {
     } else if (kind < 66) {
         j["touch"] = Json{{"id", below(chance(70) ? 2 : 6)}, {"phase", kPhases[below(std::size(kPhases))]}, {"x", screenX()}, {"y", screenY()}};
     } else if (kind < 76) {
+        // Buttons mostly; sticks and triggers anywhere in their travel; now and then a pad plugged in or pulled out.
         const auto& names = engine::Input::gamepadButtonNames();
-        j["gamepad"] = Json{{"button", names[below(names.size())]}, {"down", chance(55)}};
+        const auto& axes = engine::Input::gamepadAxisNames();
+        unsigned what = static_cast<unsigned>(below(100));
+        Json pad;
+        if (what < 60) {
+            pad = Json{{"button", names[below(names.size())]}, {"down", chance(55)}};
+        } else if (what < 94) {
+            const std::string& axis = axes[below(axes.size())];
+            double travel = static_cast<double>(below(21)) / 10.0 - 1.0;   // -1..1 in tenths
+            pad = Json{{"axis", axis}, {"value", engine::Input::isGamepadTriggerName(axis) ? std::fabs(travel) : travel}};
+        } else {
+            pad = what < 97 ? Json{{"connect", "Random Pad"}} : Json{{"disconnect", true}};
+        }
+        if (chance(20)) pad["pad"] = below(3);
+        j["gamepad"] = pad;
     } else if (kind < 91) {
         return tapLine(frame);
     } else {

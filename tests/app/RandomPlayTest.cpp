@@ -38,17 +38,18 @@ INSTANTIATE_TEST_SUITE_P(Game, RandomPlayRun,
                                            SceneOnPlatform{"Missions", "linux"}, SceneOnPlatform{"Missions", "ios"}),
                          testnames::by([](const SceneOnPlatform& c) { return testnames::join(c.scene, "on", c.platform); }));
 
+// A run of the game with a trace of what moved.
+BinaryResult playInto(const TempDir& dir, const std::string& name, const std::string& scene, std::vector<std::string> input) {
+    std::vector<std::string> args = {"--headless", "--quiet", "--prefs", ":memory:", "--scene", scene, "--frames", "600",
+                                     "--trace", dir.file(name + ".trace"), "--watch", "**.Transform.position"};
+    args.insert(args.end(), input.begin(), input.end());
+    return runBinary(args, dir);
+}
+
 TEST(RandomPlay, ASeedPlaysTheSameInputAndItsRecordingReplaysAsAScript) {
     TempDir dir;
-    auto run = [&](const std::string& name, std::vector<std::string> input) {
-        std::vector<std::string> args = {"--headless", "--quiet", "--prefs", ":memory:", "--scene", "GameScene01", "--frames", "600",
-                                         "--trace", dir.file(name + ".trace"), "--watch", "Player.transform.position",
-                                         "Player.FighterController.speed", "#tag:Enemy"};
-        args.insert(args.end(), input.begin(), input.end());
-        return runBinary(args, dir);
-    };
-    BinaryResult a = run("a", {"--random-play", "5", "--record-input", dir.file("a.jsonl")});
-    BinaryResult b = run("b", {"--random-play", "5", "--record-input", dir.file("b.jsonl")});
+    BinaryResult a = playInto(dir, "a", "GameScene01", {"--random-play", "5", "--record-input", dir.file("a.jsonl")});
+    BinaryResult b = playInto(dir, "b", "GameScene01", {"--random-play", "5", "--record-input", dir.file("b.jsonl")});
     ASSERT_EQ(a.code, 0) << a.err;
     ASSERT_EQ(b.code, 0) << b.err;
     std::string recorded = readFile(dir.file("a.jsonl"));
@@ -56,14 +57,43 @@ TEST(RandomPlay, ASeedPlaysTheSameInputAndItsRecordingReplaysAsAScript) {
     EXPECT_EQ(recorded, readFile(dir.file("b.jsonl")));
     EXPECT_EQ(readFile(dir.file("a.trace")), readFile(dir.file("b.trace")));
 
-    ASSERT_NE(a.err.find(", 1 refused"), std::string::npos) << "the seed plays a line the game refuses, left out of the recording: " << a.err;
-    BinaryResult replay = run("replay", {"--input", dir.file("a.jsonl")});
+    BinaryResult replay = playInto(dir, "replay", "GameScene01", {"--input", dir.file("a.jsonl")});
     ASSERT_EQ(replay.code, 0) << replay.err;
     EXPECT_EQ(readFile(dir.file("replay.trace")), readFile(dir.file("a.trace")));
 
-    BinaryResult other = run("c", {"--random-play", "6", "--record-input", dir.file("c.jsonl")});
+    BinaryResult other = playInto(dir, "c", "GameScene01", {"--random-play", "6", "--record-input", dir.file("c.jsonl")});
     ASSERT_EQ(other.code, 0) << other.err;
     EXPECT_NE(readFile(dir.file("c.jsonl")), recorded) << "another seed, other input";
+}
+
+// The fixture's probe scene (in process, where its test components live) answers messages whose
+// arguments have one kind, so random play has some of them refused.
+TEST(RandomPlay, LinesTheGameRefusedAreLeftOutOfTheRecording) {
+    TempDir dir;
+    auto probe = [&]() {
+        kestrava::RunOptions o = fixture("Probe", 600);
+        o.watches = {"**.Transform.position", "Probe.AppProbe.count", "Probe.AppProbe.label"};
+        return o;
+    };
+    RunResult played;
+    std::string seed;
+    for (int s = 1; s <= 20 && seed.empty(); ++s) {
+        kestrava::RunOptions o = probe();
+        o.randomPlay = true;
+        o.randomPlaySeed = static_cast<std::uint64_t>(s);
+        o.recordPath = dir.file("played.jsonl");
+        played = runInProcess(o);
+        ASSERT_EQ(played.code, 0) << played.err;
+        // A seed that sends the probe away early (it answers quitGame too) shows too little.
+        if (played.err.find(", 0 refused") == std::string::npos && played.frameLines() >= 100) seed = std::to_string(s);
+    }
+    ASSERT_FALSE(seed.empty()) << "no seed of 20 had a line refused in a run of 100 frames or more";
+    kestrava::RunOptions o = probe();
+    o.inputPath = dir.file("played.jsonl");
+    RunResult replay = runInProcess(o);
+    ASSERT_EQ(replay.code, 0) << "seed " << seed << ": " << replay.err;
+    ASSERT_EQ(replay.lines.size(), played.lines.size()) << "seed " << seed;
+    for (std::size_t i = 0; i < replay.lines.size(); ++i) ASSERT_EQ(replay.lines[i], played.lines[i]) << "seed " << seed << ", trace line " << i;
 }
 
 TEST(RandomPlay, ATransformGoneInfiniteStopsTheRunAsAnEngineFault) {
