@@ -33,8 +33,9 @@ bool AdBrightwave::readAppKey(const std::string& path, std::string& key, std::st
     }
     std::stringstream text;
     text << in.rdbuf();
-    Json j = Json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    Json j;
+    engine::JsonParseError notJson;
+    if (!engine::parseJson(text.str(), j, notJson) || !j.is_object()) {
         error = path + ": not a JSON object; expected {\"appKey\": \"<9 lowercase hex digits>\"}";
         return false;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/ui/RecordingGuiBackend.h"
 
@@ -69,10 +70,9 @@ bool readSkin(const Json& j, const std::string& where, GuiSkin& out, std::string
             std::string label = "skins/" + path.filename().string();
             Json file;
             try {
-                std::ifstream in(path);
-                file = Json::parse(in);
-            } catch (const std::exception& e) {
-                error = label + ": not valid JSON (" + e.what() + ")";
+                file = SceneLoader::readJsonFile(path.string(), label);   // the engine's one reader, with its limits
+            } catch (const DataError& e) {
+                error = e.what();
                 return nullptr;
             }
             if (!file.is_object()) {

@@ -267,6 +267,12 @@ TEST(Gui, SkinsLoadByNameFromTheSkinFiles) {
             EXPECT_EQ(w.assets().get<engine::GuiSkin>(b.name, &error), nullptr);
             EXPECT_NE(error.find(b.message), std::string::npos) << error;
         }
+
+        // Skin files go through the engine's JSON reader and its limits like every data file.
+        std::ofstream(root / "skins" / "zz.json") << R"({"Huge": {"fontSize": 1e400}})";
+        EXPECT_EQ(w.assets().get<engine::GuiSkin>("Huge", &error), nullptr);
+        EXPECT_NE(error.find("skins/zz.json: line 1, column 23 (/Huge/fontSize): a number beyond the range of a double"), std::string::npos)
+            << error;
     }
     fs::remove_all(root);
 }
