@@ -994,6 +994,32 @@ Mesh makeReticle() {
     return m;
 }
 
+// HUD threat cues, flat in the x-y plane and drawn from both sides (the HUD camera looks along +z).
+// Arc: a band 0.12 deep at radius 0.88-1 from the origin, 40 degrees wide, centred on +y, so that an
+// object at the screen's centre turned about z and scaled to a radius marks a direction.
+Mesh makeHudArc() {
+    Mesh m;
+    const double inner = 0.88, outer = 1.0, half = 20 * kPi / 180;
+    const int steps = 8;
+    for (int i = 0; i < steps; ++i) {
+        const double a0 = -half + 2 * half * i / steps, a1 = -half + 2 * half * (i + 1) / steps;
+        m.twoSidedQuad({inner * std::sin(a0), inner * std::cos(a0), 0}, {outer * std::sin(a0), outer * std::cos(a0), 0},
+                       {outer * std::sin(a1), outer * std::cos(a1), 0}, {inner * std::sin(a1), inner * std::cos(a1), 0}, kWhite);
+    }
+    return m;
+}
+
+// Arrow: a chevron 1 wide and 1 high, pointing +y, centred at the origin.
+Mesh makeHudArrow() {
+    Mesh m;
+    const V3 tip{0, 0.5, 0}, notch{0, -0.15, 0}, left{-0.5, -0.5, 0}, right{0.5, -0.5, 0};
+    for (V3 facing : {V3{0, 0, 1}, V3{0, 0, -1}}) {
+        m.tri(tip, left, notch, kWhite, facing);
+        m.tri(tip, notch, right, kWhite, facing);
+    }
+    return m;
+}
+
 Mesh makeCube() {
     Mesh m;
     addSolid(m, box({-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}, kWhite), {}, "cube");
@@ -1380,6 +1406,9 @@ std::vector<ModelDef> models() {
         {"flame2", "afterburner flame, shorter and wider variant", [] { return makeFlame(0.65, 0.12, 18); }},
         {"altimeter_scale", "altimeter tape 0.3 x 10 in the x-y plane, centred, both sides", makeAltimeterScale},
         {"attitude", "attitude indicator ring, 1 wide in the x-y plane, both sides", makeAttitude},
+        {"hud_arc", "HUD direction marker: a 40-degree band at radius 0.88-1 around +y in the x-y plane, both sides",
+         makeHudArc},
+        {"hud_arrow", "HUD arrow: a chevron 1 x 1 pointing +y in the x-y plane, both sides", makeHudArrow},
     };
 }
 

@@ -265,6 +265,23 @@ Buffer lock() {
     return out;
 }
 
+// Missile warning: a fast, urgent two-tone warble, 900 and 1200 Hz alternating every 80 ms with a
+// short gap in each, 0.64 s so that it loops seamlessly while a missile homes on the jet.
+Buffer warning() {
+    Buffer out = makeBuffer(0.64);
+    for (int k = 0; k < 8; ++k) {
+        const double freq = k % 2 ? 1200 : 900;
+        const size_t start = static_cast<size_t>(k * 0.08 * kRate), len = static_cast<size_t>(0.065 * kRate);
+        for (size_t i = 0; i < len && start + i < out.size(); ++i) {
+            const double t = timeOf(i);
+            const double env = std::min({1.0, t / 0.004, (0.065 - t) / 0.004});
+            out[start + i] += env * (std::sin(kTwoPi * freq * t) + 0.3 * std::sin(kTwoPi * freq * 2 * t));
+        }
+    }
+    normalise(out, -3);
+    return out;
+}
+
 // Pickup: bright two-note chime, a rising fourth (E6 then A6); 0.6 s.
 Buffer pickup() {
     Buffer out = makeBuffer(0.6);
@@ -373,7 +390,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<SoundDef> sounds = {{"engine", engine},       {"gun", gun},       {"missile", missile},
                                           {"explosion", explosion}, {"target", target}, {"lock", lock},
-                                          {"pickup", pickup},       {"click", click},   {"hit", hit}};
+                                          {"pickup", pickup},       {"click", click},   {"hit", hit},
+                                          {"warning", warning}};
     double seconds = 0;
     for (const SoundDef& s : sounds) {
         const Buffer b = s.make();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/HudRing.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -9,12 +10,6 @@
 using namespace engine;
 
 KESTRAVA_REGISTER(HitRecorder)
-
-float HitRecorder::bearingFrom(const Transform& jet, const Vec3& worldDirection) {
-    const Vec3 local = math::rotate(math::inverse(jet.rotation()), worldDirection);
-    if (std::fabs(local.x) < 1e-6f && std::fabs(local.z) < 1e-6f) return 0;
-    return std::atan2(local.x, local.z) * math::kRad2Deg;
-}
 
 void HitRecorder::onCollisionEnter(const Collision& hit) {
     if (!hit.gameObject) return;
@@ -30,7 +25,7 @@ void HitRecorder::onCollisionEnter(const Collision& hit) {
     }
     if (glm::length(from) < 1e-6f) from = transform().forward();
     lastHitDirection = glm::normalize(from);
-    lastHitBearing = bearingFrom(transform(), lastHitDirection);
+    lastHitBearing = hudring::bearingFrom(transform(), lastHitDirection);
     lastHitTime = Time::time();
     ++hits;
     if (other.compareTag("seekForPlayer")) ++missileHits;

@@ -20,14 +20,11 @@ public:
     int missileHits = 0;                   // of them, missiles fired at the player
     int rams = 0;                          // ... and enemies that flew into the jet
     engine::Vec3 lastHitDirection{0, 0, 1};   // world direction from the jet toward where the last hit came from
-    float lastHitBearing = 0;              // that direction seen from the jet: degrees right of the nose, (-180, 180]
+    float lastHitBearing = 0;              // that direction seen from the jet: degrees right of its nose in its own
+                                           // horizontal plane, (-180, 180]; 0 straight above or below
     float lastHitTime = -1;                // game time of the last hit; -1 before the first
 
     void onCollisionEnter(const engine::Collision& hit) override;
-
-    // Degrees right of the jet's nose (negative: left) of a world direction, in the jet's own
-    // horizontal plane; 0 for a direction straight above or below.
-    static float bearingFrom(const engine::Transform& jet, const engine::Vec3& worldDirection);
 };
 
 KESTRAVA_COMPONENT(HitRecorder, fields(frontAngle, rearAngle),

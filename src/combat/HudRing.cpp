@@ -1,0 +1,84 @@
+#include "combat/HudRing.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/Ui.h"
+
+using namespace engine;
+
+namespace hudring {
+
+Camera* hudCamera(Ref<Camera>& cached) {
+    if (Camera* camera = cached.get()) return camera;
+    if (GameObject* hud = GameObject::findWithTag("CameraHUD")) cached = Ref<Camera>(hud->getComponent<Camera>());
+    return cached.get();
+}
+
+void place(Transform& t, const Camera& camera, float angle, float offset, float depth, float size) {
+    const float aspect = camera.aspect() > 0 ? camera.aspect() : 1.0f;
+    const float a = angle * math::kDeg2Rad;
+    const Vec3 at = camera.viewportToWorldPoint(Vec3{0.5f + offset * std::sin(a) / aspect, 0.5f + offset * std::cos(a), depth});
+    const float height = glm::length(camera.viewportToWorldPoint(Vec3{0.5f, 1, depth}) - camera.viewportToWorldPoint(Vec3{0.5f, 0, depth}));
+    t.setPosition(at);
+    // A positive turn about the view axis takes +y toward -x (to the left), hence the minus.
+    t.setRotation(camera.transform().rotation() * math::euler(0, 0, -angle));
+    t.setLocalScale(Vec3{1, 1, 1} * (size * height));
+}
+
+std::vector<Rect> keepOut(const Camera& camera) {
+    const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
+    std::vector<Rect> rects;
+    for (GameObject* o : World::current().objects()) {
+        if (!o->activeInHierarchy()) continue;
+        const Image* image = o->getComponent<Image>();
+        const RectTransform* rt = image && image->enabled() ? o->getComponent<RectTransform>() : nullptr;
+        const Canvas* canvas = rt ? rt->canvas() : nullptr;
+        if (!canvas || !canvas->enabled()) continue;
+        const Rect r = rt->screenRect();
+        if (r.width <= 0 || r.height <= 0 || r.width > 0.6f * w || r.height > 0.6f * h) continue;
+        rects.push_back(r);
+    }
+    return rects;
+}
+
+namespace {
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+}  // namespace
+
+float clearOffset(const Camera& camera, const std::vector<Rect>& keepOut, float angle, float offset, float halfSize, float nearest) {
+    const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
+    if (w <= 0 || h <= 0 || keepOut.empty()) return offset;
+    const float a = angle * math::kDeg2Rad;
+    for (float r = offset; r > nearest; r -= 0.005f) {
+        const Rect cue{w / 2 + r * h * std::sin(a) - halfSize * h, h / 2 + r * h * std::cos(a) - halfSize * h, 2 * halfSize * h,
+                       2 * halfSize * h};
+        bool clear = true;
+        for (const Rect& other : keepOut) clear = clear && !overlaps(cue, other);
+        if (clear) return r;
+    }
+    return nearest;
+}
+
+void show(GameObject* cue, bool shown, const Vec4& color) {
+    if (!cue) return;
+    if (cue->activeSelf() != shown) cue->setActive(shown);
+    if (!shown) return;
+    if (MeshRenderer* r = cue->getComponent<MeshRenderer>()) r->tint = color;
+    if (TextMesh* text = cue->getComponent<TextMesh>()) text->color = color;
+}
+
+float bearingFrom(const Transform& jet, const Vec3& worldDirection) {
+    const Vec3 local = math::rotate(math::inverse(jet.rotation()), worldDirection);
+    if (std::fabs(local.x) < 1e-6f && std::fabs(local.z) < 1e-6f) return 0;
+    return std::atan2(local.x, local.z) * math::kRad2Deg;
+}
+
+}  // namespace hudring

@@ -1,0 +1,46 @@
+// Placing the HUD's threat cues on rings around the screen's centre, as the HUD camera sees them.
+// Angles are degrees clockwise from the top of the screen (0 up, 90 right, 180 down); distances and
+// sizes are fractions of the screen's height, so a cue keeps its place and size at every aspect ratio.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+struct Rect;
+class Camera;
+class GameObject;
+class Transform;
+}
+
+namespace hudring {
+
+// The HUD camera: `cached` if set, else the camera of the object tagged "CameraHUD" (kept in `cached`).
+engine::Camera* hudCamera(engine::Ref<engine::Camera>& cached);
+
+// Puts `t` `offset` screen heights from the screen's centre toward `angle`, `depth` in front of the
+// camera, turned so that its +y points along `angle` (its +z along the camera's view), scaled
+// uniformly to `size` screen heights.
+void place(engine::Transform& t, const engine::Camera& camera, float angle, float offset, float depth, float size);
+
+// The screen rectangles (pixels from the bottom-left) of the HUD's canvas elements that cues keep
+// clear of: everything active with an image on an enabled canvas (buttons, the touch stick, panels),
+// up to 60% of the screen wide or high (so a full-screen shade does not count).
+std::vector<engine::Rect> keepOut(const engine::Camera& camera);
+
+// How far from the centre (at most `offset`, at least `nearest` screen heights) a cue of `halfSize`
+// screen heights can sit toward `angle` without covering any of `keepOut`: it slides in toward the
+// centre where something is in the way.
+float clearOffset(const engine::Camera& camera, const std::vector<engine::Rect>& keepOut, float angle, float offset,
+                  float halfSize, float nearest);
+
+// Shows or hides a cue and sets its colour (its MeshRenderer's or TextMesh's), alpha included.
+void show(engine::GameObject* cue, bool shown, const engine::Vec4& color);
+
+// Degrees clockwise from the jet's nose, in its own horizontal plane, of a world direction: where a
+// cue for it sits on the ring (the top of the ring is ahead of the jet, the bottom behind it).
+float bearingFrom(const engine::Transform& jet, const engine::Vec3& worldDirection);
+
+}  // namespace hudring
