@@ -4,8 +4,8 @@
 # jet, at heights across their band, and chase it for 20 seconds of game time. The waves are held off,
 # the range volume is left out and the jet's own collider is off, so the jet lives through every run
 # and what is measured is the enemies: their flight, guns and missiles, their contacts and their
-# scenery monitors. The last row says how the cost per enemy grows: 1 is linear, 10 would mean the
-# cost of each enemy grows with their number (all pairs).
+# scenery monitors. Then what each enemy adds to the frame, and how that grows: 1 is linear, 10 would
+# mean the cost of each enemy grows with their number (all pairs).
 # Usage: bench/rows/40-enemies.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -46,9 +46,16 @@ for n in $counts; do
   bench_row "enemies $n, median frame" "${median[$n]}" ms lower
 done
 
-# Cost per enemy at the largest count over that at the second smallest, the smallest taken as the
-# fixed cost of the flight: (t_max - t_min) / (n_max - n_min) over (t_2 - t_min) / (n_2 - n_min).
+# What each enemy adds to the frame, the smallest count taken as the flight's own cost.
 read -r -a list <<<"$counts"
+for n in "${list[@]:1}"; do
+  [ -n "${median[$n]:-}" ] && [ -n "${median[${list[0]}]:-}" ] || continue
+  bench_row "enemies $n, cost per enemy" \
+    "$(awk -v t="${median[$n]}" -v t0="${median[${list[0]}]}" -v n="$n" -v n0="${list[0]}" 'BEGIN { printf "%.3g\n", (t - t0) / (n - n0) * 1000 }')" us lower
+done
+
+# Cost per enemy at the largest count over that at the second smallest: (t_max - t_min) / (n_max -
+# n_min) over (t_2 - t_min) / (n_2 - n_min).
 if [ "${#list[@]}" -ge 3 ] && [ -n "${median[${list[0]}]:-}" ] && [ -n "${median[${list[1]}]:-}" ] &&
    [ -n "${median[${list[-1]}]:-}" ]; then
   growth=$(awk -v t0="${median[${list[0]}]}" -v t1="${median[${list[1]}]}" -v tn="${median[${list[-1]}]}" \

@@ -23,30 +23,56 @@ int layerOf(int group) {
     return 0;
 }
 
+// Leaves are kept a little larger than their bounds, stretched ahead of the motion, so a collider
+// moving steadily rebuilds its place in the tree every few steps rather than at each one. Pairs and
+// queries always test the exact bounds.
+constexpr btScalar kLeafMargin = 0.05f;   // as Bullet's own tree broadphase
+constexpr btScalar kLeafLookAhead = 4;    // steps of the last motion the leaf reaches ahead
+
 btDbvtVolume volumeOf(const btBroadphaseProxy& p) { return btDbvtVolume::FromMM(p.m_aabbMin, p.m_aabbMax); }
 
-// Every leaf a moved proxy's bounds touch becomes a pair (the pair cache applies the layer filter
-// and keeps each pair once).
+bool boundsMeet(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+    return TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax);
+}
+
+// Every collider whose bounds a moved proxy's bounds touch becomes a pair (the pair cache applies
+// the layer filter and keeps each pair once).
 struct PairFinder : btDbvt::ICollide {
     btHashedOverlappingPairCache& pairs;
     Proxy* mover = nullptr;
     explicit PairFinder(btHashedOverlappingPairCache& p) : pairs(p) {}
     void Process(const btDbvtNode* leaf) override {
         auto* other = static_cast<Proxy*>(leaf->data);
-        if (other != mover) pairs.addOverlappingPair(mover, other);
+        if (other != mover && boundsMeet(*mover, *other)) pairs.addOverlappingPair(mover, other);
     }
 };
 
+// A ray (or a box swept along it, aabbMin/aabbMax being the box) against a collider's exact bounds.
 struct RayTester : btDbvt::ICollide {
     btBroadphaseRayCallback& callback;
-    explicit RayTester(btBroadphaseRayCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<Proxy*>(leaf->data)); }
+    btVector3 from, boxMin, boxMax;
+    RayTester(btBroadphaseRayCallback& c, const btVector3& f, const btVector3& lo, const btVector3& hi)
+        : callback(c), from(f), boxMin(lo), boxMax(hi) {}
+    void Process(const btDbvtNode* leaf) override {
+        auto* p = static_cast<Proxy*>(leaf->data);
+        btVector3 bounds[2] = {p->m_aabbMin - boxMax, p->m_aabbMax - boxMin};
+        btScalar enter = 1;
+        if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, enter, 0, callback.m_lambda_max))
+            callback.process(p);
+    }
 };
 
 struct AabbTester : btDbvt::ICollide {
     btBroadphaseAabbCallback& callback;
-    explicit AabbTester(btBroadphaseAabbCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<Proxy*>(leaf->data)); }
+    btBroadphaseProxy box;
+    AabbTester(btBroadphaseAabbCallback& c, const btVector3& lo, const btVector3& hi) : callback(c) {
+        box.m_aabbMin = lo;
+        box.m_aabbMax = hi;
+    }
+    void Process(const btDbvtNode* leaf) override {
+        auto* p = static_cast<Proxy*>(leaf->data);
+        if (boundsMeet(box, *p)) callback.process(p);
+    }
 };
 
 }  // namespace
@@ -93,11 +119,17 @@ void LayerBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
                               btDispatcher* /*dispatcher*/) {
     auto* p = static_cast<Proxy*>(proxy);
     btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    btDbvtVolume before = volumeOf(*p);
+    if (!NotEqual(volume, before)) return;
     p->m_aabbMin = aabbMin;
     p->m_aabbMax = aabbMax;
-    if (!NotEqual(volume, p->leaf->volume)) return;
-    trees_[p->layer].update(p->leaf, volume);
     markChanged(*p);
+    if (p->leaf->volume.Contain(volume)) return;
+    if (Intersect(volume, before)) {
+        volume.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+        volume.SignedExpand((aabbMin - before.Mins()) * kLeafLookAhead);
+    }   // else a jump: no telling where it goes next
+    trees_[p->layer].update(p->leaf, volume);
 }
 
 void LayerBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
@@ -118,7 +150,7 @@ void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     for (int i = 0; i < list.size();) {
         auto* a = static_cast<Proxy*>(list[i].m_pProxy0);
         auto* b = static_cast<Proxy*>(list[i].m_pProxy1);
-        if ((a->changedAt >= 0 || b->changedAt >= 0) && !Intersect(a->leaf->volume, b->leaf->volume)) {
+        if ((a->changedAt >= 0 || b->changedAt >= 0) && !boundsMeet(*a, *b)) {
             pairs_.removeOverlappingPair(a, b, dispatcher);
             continue;
         }
@@ -132,7 +164,7 @@ void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         auto mask = static_cast<unsigned>(p->m_collisionFilterMask);
         for (int layer = 0; layer < kLayers; ++layer)
             if ((mask >> layer & 1u) && trees_[layer].m_root)
-                trees_[layer].collideTVNoStackAlloc(trees_[layer].m_root, p->leaf->volume, queryStack_, finder);
+                trees_[layer].collideTVNoStackAlloc(trees_[layer].m_root, volumeOf(*p), queryStack_, finder);
     }
     // A pass of rebalancing for each tree that changed (Bullet's own broadphase does the same).
     unsigned touched = 0;
@@ -147,7 +179,7 @@ void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 void LayerBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                               const btVector3& aabbMin, const btVector3& aabbMax) {
-    RayTester tester(rayCallback);
+    RayTester tester(rayCallback, rayFrom, aabbMin, aabbMax);
     for (btDbvt& tree : trees_)
         if (tree.m_root)
             tree.rayTestInternal(tree.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
@@ -155,7 +187,7 @@ void LayerBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, 
 }
 
 void LayerBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
-    AabbTester tester(callback);
+    AabbTester tester(callback, aabbMin, aabbMax);
     btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
     for (btDbvt& tree : trees_)
         if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, queryStack_, tester);

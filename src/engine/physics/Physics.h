@@ -78,7 +78,8 @@ public:
     void step(float deltaTime);
 
     // Nearest hit among the colliders whose layer is in the mask, triggers included, as the
-    // colliders stand now (moves made earlier in this frame count). Mesh colliders are two-sided; a
+    // colliders stand now (moves and layer changes made earlier in this frame count; only the
+    // colliders the mask can see are brought up to date for it, the rest at the next step). Mesh colliders are two-sided; a
     // ray that starts inside a box, sphere or capsule does not hit that collider. A ray hits nothing
     // beyond 1e6 units; its direction need not be unit length. The layer matrix plays no part.
     bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance = math::kInfinity,

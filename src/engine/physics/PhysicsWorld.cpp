@@ -195,8 +195,15 @@ struct PhysicsWorld::Impl {
     void remove(Collider& c);
     void dropAll();
     void sync(Body& b);
-    void syncAll() {
-        for (auto& b : bodies) sync(*b);
+    // Brings up to date the colliders a query on these layers can see: those registered on one of
+    // them and those whose object has moved onto one since. The rest wait for the next step.
+    void syncLayers(std::uint32_t mask) {
+        for (auto& b : bodies) {
+            int now = b->collider->gameObject().layer;
+            std::uint32_t seen = (LayerMatrix::inRange(b->layer) ? 1u << b->layer : 0u) |
+                                 (LayerMatrix::inRange(now) ? 1u << now : 1u);
+            if (seen & mask) sync(*b);
+        }
     }
 
     // --- step
@@ -685,7 +692,7 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
     Vec3 direction = ray.direction / length;
     float reach = std::min(maxDistance, kMaxRayLength);
 
-    impl_->syncAll();   // moves made earlier in this frame count
+    impl_->syncLayers(static_cast<std::uint32_t>(layerMask));   // moves made earlier in this frame count
     btVector3 from = bt(ray.origin), to = bt(ray.origin + direction * reach);
     MaskedRay result(from, to, static_cast<std::uint32_t>(layerMask));
     impl_->bullet.rayTest(from, to, result);

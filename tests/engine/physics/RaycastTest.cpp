@@ -120,6 +120,31 @@ TEST(PhysicsRaycasts, SeeCollidersMovedAndAddedThisFrame) {
     EXPECT_FALSE(world.physics().raycast(engine::Ray{{0, 0, 0}, {0, 0, 1}}, hit));
 }
 
+// A cast brings up to date only the colliders its mask can see, so a collider that changed layer
+// this frame must be seen on its new layer and no longer on its old one.
+TEST(PhysicsRaycasts, ALayerChangedThisFrameCountsForAMaskedCast) {
+    engine::World world;
+    auto* crate = box(world, "Crate", {0, 0, 5}, {1, 1, 1}, false, 3);
+    auto* rock = box(world, "Rock", {0, 0, 9}, {1, 1, 1}, false, 4);
+    world.step(kDt);
+    engine::RaycastHit hit;
+    const engine::Ray ahead{{0, 0, 0}, {0, 0, 1}};
+    const int onlyThree = 1 << 3, onlyFour = 1 << 4;
+
+    crate->gameObject().layer = 4;
+    moveTo(crate, {0, 0, 6});
+    ASSERT_TRUE(world.physics().raycast(ahead, hit, 100, onlyFour));
+    EXPECT_EQ(hit.gameObject->name, "Crate") << "seen on its new layer, where it stands now";
+    EXPECT_NEAR(hit.distance, 5.5f, 5e-3);
+    EXPECT_FALSE(world.physics().raycast(ahead, hit, 100, onlyThree)) << "gone from its old one";
+
+    rock->gameObject().layer = 3;
+    moveTo(rock, {0, 0, 12});
+    ASSERT_TRUE(world.physics().raycast(ahead, hit, 100, onlyThree));
+    EXPECT_EQ(hit.gameObject->name, "Rock");
+    EXPECT_NEAR(hit.distance, 11.5f, 5e-3);
+}
+
 TEST(PhysicsRaycasts, ShapesFollowScaleRotationAndCenter) {
     engine::World world;
     auto* beam = box(world, "Beam", {0, 0, 0}, {4, 1, 1});   // long along x
