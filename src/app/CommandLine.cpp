@@ -119,6 +119,31 @@ Reader flag(std::function<void(RunOptions&)> set) {
 // "not 'VALUE'" for a message, the value cut to a readable length.
 std::string notValue(const std::string& v) { return "not '" + engine::excerpt(engine::escapeInvalidUtf8(v)) + "'"; }
 
+// An option whose value is a path or a name kept as given (not empty).
+Reader text(std::string RunOptions::*field, const char* refusal) {
+    return [field, refusal](RunOptions& o, const std::string& v, std::string& e) {
+        if (v.empty()) {
+            e = refusal;
+            return false;
+        }
+        o.*field = v;
+        return true;
+    };
+}
+
+// An option whose value is a frame number from 0.
+Reader frameNumber(long RunOptions::*field, const char* refusal) {
+    return [field, refusal](RunOptions& o, const std::string& v, std::string& e) {
+        long long n = 0;
+        if (!readLong(v, n) || n < 0 || n > LONG_MAX / 2) {
+            e = std::string(refusal) + ", " + notValue(v);
+            return false;
+        }
+        o.*field = static_cast<long>(n);
+        return true;
+    };
+}
+
 const char* const kRunning = "Running";
 const char* const kScripting = "Scripting and observation (see docs/command-line.md)";
 const char* const kDevice = "Device facts";
@@ -140,15 +165,7 @@ const std::vector<Option>& optionTable() {
              return true;
          }},
         {"--frames", "N", Arity::One, kRunning, "stop after N frames (headless default: when the game quits, at most 36000)",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             long long n = 0;
-             if (!readLong(v, n) || n < 0 || n > LONG_MAX / 2) {
-                 e = "--frames takes a whole number of frames from 0, " + notValue(v);
-                 return false;
-             }
-             o.frames = static_cast<long>(n);
-             return true;
-         }},
+         frameNumber(&RunOptions::frames, "--frames takes a whole number of frames from 0")},
         {"--dt", "S", Arity::One, kRunning, "headless frame step in seconds (default 1/60)",
          [](RunOptions& o, const std::string& v, std::string& e) {
              double dt = 0;
@@ -168,25 +185,13 @@ const std::vector<Option>& optionTable() {
              return true;
          }},
         {"--data", "DIR", Arity::One, kRunning, "scenes, templates and settings data from DIR (default: the installed data/)",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             if (v.empty()) { e = "--data takes a folder"; return false; }
-             o.dataDir = v;
-             return true;
-         }},
+         text(&RunOptions::dataDir, "--data takes a folder")},
         {"--prefs", "PATH", Arity::One, kRunning, "the settings file (default $XDG_DATA_HOME/kestrava/prefs.db; :memory: for none)",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             if (v.empty()) { e = "--prefs takes a file path (or :memory:)"; return false; }
-             o.prefsPath = v;
-             return true;
-         }},
+         text(&RunOptions::prefsPath, "--prefs takes a file path (or :memory:)")},
         {"--quiet", "", Arity::Flag, kRunning, "do not echo the debug log on standard error", flag([](RunOptions& o) { o.quiet = true; })},
 
         {"--input", "FILE", Arity::One, kScripting, "play an input script (JSON Lines) into a headless run",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             if (v.empty()) { e = "--input takes a file"; return false; }
-             o.inputPath = v;
-             return true;
-         }},
+         text(&RunOptions::inputPath, "--input takes a file")},
         {"--autopilot", "SKILL", Arity::One, kScripting, "a scripted pilot flies the jet in a headless run: novice or skilled",
          [](RunOptions& o, const std::string& v, std::string& e) {
              if (v != "novice" && v != "skilled") {
@@ -208,17 +213,9 @@ const std::vector<Option>& optionTable() {
              return true;
          }},
         {"--record-input", "FILE", Arity::One, kScripting, "write the lines random play played, as a script for --input",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             if (v.empty()) { e = "--record-input takes a file"; return false; }
-             o.recordPath = v;
-             return true;
-         }},
+         text(&RunOptions::recordPath, "--record-input takes a file")},
         {"--trace", "FILE", Arity::One, kScripting, "write the trace (JSON Lines): a line per frame, plus log and scene-load events",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             if (v.empty()) { e = "--trace takes a file"; return false; }
-             o.tracePath = v;
-             return true;
-         }},
+         text(&RunOptions::tracePath, "--trace takes a file")},
         {"--trace-events", "KINDS", Arity::One, kScripting, "also trace contacts, prefs, sound, gui, sdk, layout (comma-separated, or all)",
          [](RunOptions& o, const std::string& v, std::string& e) { return readTraceEvents(v, o.traceEvents, e); }},
         {"--watch", "SPEC...", Arity::Many, kScripting,
@@ -314,21 +311,9 @@ const std::vector<Option>& optionTable() {
              return true;
          }},
         {"--screenshot", "FILE", Arity::One, kWindow, "write a PNG of one frame",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             if (v.empty()) { e = "--screenshot takes a PNG file"; return false; }
-             o.screenshotPath = v;
-             return true;
-         }},
+         text(&RunOptions::screenshotPath, "--screenshot takes a PNG file")},
         {"--screenshot-frame", "N", Arity::One, kWindow, "which frame (default: the last of --frames, else the first)",
-         [](RunOptions& o, const std::string& v, std::string& e) {
-             long long n = 0;
-             if (!readLong(v, n) || n < 0 || n > LONG_MAX / 2) {
-                 e = "--screenshot-frame takes a frame number from 0, " + notValue(v);
-                 return false;
-             }
-             o.screenshotFrame = static_cast<long>(n);
-             return true;
-         }},
+         frameNumber(&RunOptions::screenshotFrame, "--screenshot-frame takes a frame number from 0")},
         {"--stats", "", Arity::Flag, kWindow, "print timings at exit as one JSON line", flag([](RunOptions& o) { o.stats = true; })},
 
         {"--version", "", Arity::Flag, kAnswers, "print the version", flag([](RunOptions& o) { o.showVersion = true; })},
