@@ -60,8 +60,7 @@ void HitDirectionCue::lateUpdate() {
 
     Camera* camera = hudring::hudCamera(cameraHUD);
     litMarkers = 0;
-    std::vector<Rect> keepOut;
-    bool gathered = false;
+    const std::vector<Rect>* keepOut = nullptr;
     for (std::size_t i = 0; i < markers.size(); ++i) {
         GameObject* marker = markers[i].get();
         const float age = now - markerTime[i];
@@ -75,12 +74,9 @@ void HitDirectionCue::lateUpdate() {
         if (fadeTime > 0) c.w *= std::clamp((showTime - age) / fadeTime, 0.0f, 1.0f);
         hudring::show(marker, true, c);
         if (!marker) continue;
-        if (!gathered) {
-            keepOut = hudring::keepOut(*camera);
-            gathered = true;
-        }
+        if (!keepOut) keepOut = &keepOut_.rects(*camera, hudring::pathOf(gameObject()));
         const float angle = hudring::bearingFrom(r->transform(), markerDirection[i]);
-        const float ring = hudring::clearOffset(*camera, keepOut, angle, radius, kArcHalfWidth * radius, kNearestRing);
+        const float ring = hudring::clearOffset(*camera, *keepOut, angle, radius, kArcHalfWidth * radius, kNearestRing);
         hudring::place(marker->transform(), *camera, angle, 0, depth, ring);
     }
 }

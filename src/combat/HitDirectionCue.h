@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "combat/HudRing.h"
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -37,6 +38,7 @@ public:
 
 private:
     void takeHit(const engine::Vec3& direction, float now);
+    hudring::KeepOut keepOut_;
 };
 
 KESTRAVA_COMPONENT(HitDirectionCue,

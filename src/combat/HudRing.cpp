@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/ScreenLayout.h"
 #include "engine/ui/Ui.h"
 
 using namespace engine;
@@ -31,20 +32,27 @@ void place(Transform& t, const Camera& camera, float angle, float offset, float 
     t.setLocalScale(Vec3{1, 1, 1} * (size * height));
 }
 
-std::vector<Rect> keepOut(const Camera& camera) {
+std::string pathOf(const GameObject& object) {
+    std::string path = object.name;
+    for (const Transform* up = object.transform().parent(); up; up = up->parent()) path = up->gameObject().name + "/" + path;
+    return path;
+}
+
+const std::vector<Rect>& KeepOut::rects(const Camera& camera, const std::string& ownPath) {
+    constexpr long kEveryFrames = 10;
+    World& world = World::current();
+    const long frame = world.time().frameCount;
+    if (frame >= gatheredAt_ && frame - gatheredAt_ < kEveryFrames) return rects_;
+    gatheredAt_ = frame;
+    rects_.clear();
     const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
-    std::vector<Rect> rects;
-    for (GameObject* o : World::current().objects()) {
-        if (!o->activeInHierarchy()) continue;
-        const Image* image = o->getComponent<Image>();
-        const RectTransform* rt = image && image->enabled() ? o->getComponent<RectTransform>() : nullptr;
-        const Canvas* canvas = rt ? rt->canvas() : nullptr;
-        if (!canvas || !canvas->enabled()) continue;
-        const Rect r = rt->screenRect();
-        if (r.width <= 0 || r.height <= 0 || r.width > 0.6f * w || r.height > 0.6f * h) continue;
-        rects.push_back(r);
+    const std::string own = ownPath + "/";
+    for (const ScreenElement& e : screenLayout(world)) {
+        if (e.name == ownPath || e.name.compare(0, own.size(), own) == 0) continue;
+        if (e.rect.width <= 0 || e.rect.height <= 0 || e.rect.width > 0.6f * w || e.rect.height > 0.6f * h) continue;
+        rects_.push_back(e.rect);
     }
-    return rects;
+    return rects_;
 }
 
 namespace {

@@ -3,13 +3,14 @@
 // sizes are fractions of the screen's height, so a cue keeps its place and size at every aspect ratio.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "engine/ui/Ui.h"
 
 namespace engine {
-struct Rect;
 class Camera;
 class GameObject;
 class Transform;
@@ -25,16 +26,27 @@ engine::Camera* hudCamera(engine::Ref<engine::Camera>& cached);
 // uniformly to `size` screen heights.
 void place(engine::Transform& t, const engine::Camera& camera, float angle, float offset, float depth, float size);
 
-// The screen rectangles (pixels from the bottom-left) of the HUD's canvas elements that cues keep
-// clear of: everything active with an image on an enabled canvas (buttons, the touch stick, panels),
-// up to 60% of the screen wide or high (so a full-screen shade does not count).
-std::vector<engine::Rect> keepOut(const engine::Camera& camera);
+// What the cues keep clear of: every element the last frame put on the screen (the HUD's buttons,
+// counters, throttle and speedometer, the touch controls, the minimap's view; the screen layout the
+// layout checks read), except the cues themselves (names under `ownPath`) and anything more than 60%
+// of the screen wide or high. Gathered again every few frames, since the touch stick floats.
+class KeepOut {
+public:
+    const std::vector<engine::Rect>& rects(const engine::Camera& camera, const std::string& ownPath);
+
+private:
+    std::vector<engine::Rect> rects_;
+    long gatheredAt_ = -1000;
+};
 
 // How far from the centre (at most `offset`, at least `nearest` screen heights) a cue of `halfSize`
 // screen heights can sit toward `angle` without covering any of `keepOut`: it slides in toward the
 // centre where something is in the way.
 float clearOffset(const engine::Camera& camera, const std::vector<engine::Rect>& keepOut, float angle, float offset,
                   float halfSize, float nearest);
+
+// The path of an object from the root, as the screen layout names it ("Threat Cues/Hit Arc 1").
+std::string pathOf(const engine::GameObject& object);
 
 // Shows or hides a cue and sets its colour (its MeshRenderer's or TextMesh's), alpha included.
 void show(engine::GameObject* cue, bool shown, const engine::Vec4& color);

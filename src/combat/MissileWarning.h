@@ -5,6 +5,7 @@
 // the jet is down.
 #pragma once
 
+#include "combat/HudRing.h"
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -32,6 +33,9 @@ public:
 
     void lateUpdate() override;
     void onDisable() override;
+
+private:
+    hudring::KeepOut keepOut_;
 };
 
 KESTRAVA_COMPONENT(MissileWarning,

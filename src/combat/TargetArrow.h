@@ -4,6 +4,7 @@
 // itself (and its reticle) shows where it is, so the arrow goes.
 #pragma once
 
+#include "combat/HudRing.h"
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -16,7 +17,7 @@ public:
     engine::Ref<engine::GameObject> arrow;      // the arrow (mesh hud_arrow, HUD layer), inactive at first
     engine::Ref<engine::Camera> cameraHUD;      // found by the tag "CameraHUD" when empty
     engine::Ref<engine::Camera> mainCamera;     // the view the target is looked for in; "Main Camera" when empty
-    float radius = 0.31f;                       // of the ring, in screen heights (smaller where a HUD element is in the way)
+    float radius = 0.355f;                      // of the ring, in screen heights (smaller where a HUD element is in the way)
     float size = 0.045f;                        // of the arrow, in screen heights
     float depth = 10;                           // in front of the HUD camera
     float margin = 0.03f;                       // a target nearer than this to the view's edge counts as off it
@@ -33,6 +34,7 @@ public:
 
 private:
     engine::GameObject* nearestEnemy(const engine::Vec3& from) const;
+    hudring::KeepOut keepOut_;
 };
 
 KESTRAVA_COMPONENT(TargetArrow,

@@ -257,7 +257,7 @@ TEST(ThreatCues, TheArrowKeepsClearOfTheTouchControls) {
     }
     ASSERT_TRUE(arrow.is_array()) << "the arrow is on the screen";
     const float cx = arrow[0].get<float>() + arrow[2].get<float>() / 2 - 480, cy = arrow[1].get<float>() + arrow[3].get<float>() / 2 - 360;
-    EXPECT_LT(std::hypot(cx, cy), 0.31f * 720 - 10) << "it slid in from its ring";
+    EXPECT_LT(std::hypot(cx, cy), 0.355f * 720 - 10) << "it slid in from its ring";
     auto overlap = [](const Json& a, const Json& b) {
         return a[0].get<float>() < b[0].get<float>() + b[2].get<float>() && b[0].get<float>() < a[0].get<float>() + a[2].get<float>() &&
                a[1].get<float>() < b[1].get<float>() + b[3].get<float>() && b[1].get<float>() < a[1].get<float>() + a[3].get<float>();
