@@ -278,10 +278,12 @@ struct Connection {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
 
+    // close_v2: a statement still alive in the caller's scope (a rejected check) must not keep the
+    // connection open for good; it closes once that statement is finalized.
     void close() {
         sqlite3_finalize(get);
         sqlite3_finalize(set);
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         *this = {};
     }
 };
@@ -427,7 +429,7 @@ void Prefs::closeConnection() {
     sqlite3_finalize(set_);
     get_ = nullptr;
     set_ = nullptr;
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 

@@ -25,6 +25,12 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+std::size_t openFileCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 // Another program's connection to a store file, taking its locks when asked.
 class Holder {
 public:
@@ -303,9 +309,14 @@ TEST_F(PrefsFaultTest, AStoreLockedBeforeItsFirstSwitchToWalIsReadAndWrittenOnce
     prefs.setInt("destroy20Enemies", 13);
     EXPECT_EQ(prefs.getInt("destroy20Enemies"), 13);
 
+    // Each try to open it for writing fails while the lock is held, and must leave nothing open.
+    const std::size_t filesOpen = openFileCount();
+    for (double t = 0; t < 200; t += 1) prefs.retry(t);
+    EXPECT_EQ(prefs.mode(), Prefs::Mode::ReadOnly);
+    EXPECT_EQ(openFileCount(), filesOpen) << "failed tries to write must not leak connections";
+
     other.release();
-    prefs.retry(0);
-    prefs.retry(1);
+    prefs.retry(300);
     EXPECT_EQ(prefs.mode(), Prefs::Mode::Writable);
     EXPECT_EQ(prefs.pendingCount(), 0u);
     EXPECT_EQ(storedIn(file()), (Entries{{"currentFighter", 1}, {"destroy20Enemies", 13}}));
