@@ -166,7 +166,7 @@ const std::vector<Option>& optionTable() {
          }},
         {"--frames", "N", Arity::One, kRunning, "stop after N frames (headless default: when the game quits, at most 36000)",
          frameNumber(&RunOptions::frames, "--frames takes a whole number of frames from 0")},
-        {"--dt", "S", Arity::One, kRunning, "headless frame step in seconds (default 1/60)",
+        {"--dt", "S", Arity::One, kRunning, "headless (and scripted windowed) frame step in seconds (default 1/60)",
          [](RunOptions& o, const std::string& v, std::string& e) {
              double dt = 0;
              if (!readFloat(v, dt) || dt <= 0 || dt > 10) {
@@ -190,7 +190,7 @@ const std::vector<Option>& optionTable() {
          text(&RunOptions::prefsPath, "--prefs takes a file path (or :memory:)")},
         {"--quiet", "", Arity::Flag, kRunning, "do not echo the debug log on standard error", flag([](RunOptions& o) { o.quiet = true; })},
 
-        {"--input", "FILE", Arity::One, kScripting, "play an input script (JSON Lines) into a headless run",
+        {"--input", "FILE", Arity::One, kScripting, "play an input script (JSON Lines); in a window, on top of its own input",
          text(&RunOptions::inputPath, "--input takes a file")},
         {"--autopilot", "SKILL", Arity::One, kScripting, "a scripted pilot flies the jet in a headless run: novice or skilled",
          [](RunOptions& o, const std::string& v, std::string& e) {
@@ -331,10 +331,6 @@ const Option* findOption(const std::string& name) {
 // ---------------------------------------------------------------- checks across options
 
 bool checkTogether(const RunOptions& o, std::string& error) {
-    if (!o.inputPath.empty() && !o.headless) {
-        error = "--input plays a script into a headless run; add --headless";
-        return false;
-    }
     if (!o.autopilot.empty() && !o.headless) {
         error = "--autopilot flies headless runs; add --headless";
         return false;

@@ -107,10 +107,12 @@ int Runner::open() {
 
     installHooks();
     std::unique_ptr<engine::InputSource> source;
-    if (hasScript && options_.headless) {
+    if (hasScript) {
         auto script = std::make_unique<ScriptedInput>(std::move(script_), *world_, [this](const Json& line) { trace_.write(line); });
         input_ = script.get();
-        source = std::move(script);
+        // In a window the script plays on top of the window's own input source.
+        if (options_.headless) source = std::move(script);
+        else world_->setScriptedInput(std::move(script));
     }
     if (!options_.autopilot.empty()) {
         Autopilot::Skill skill = Autopilot::Skill::novice;

@@ -62,6 +62,7 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
 
     code = runner.loadFirstScene();
     const long shotFrame = screenshotFrameOf(options);
+    const bool scripted = options.hasInputText || !options.inputPath.empty();
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     bool first = true;
@@ -69,6 +70,7 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
         Clock::time_point now = Clock::now();
         float dt = first ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
         dt = std::clamp(dt, 0.0f, world.time().maximumDeltaTime);
+        if (scripted) dt = options.dt;   // a script's frames fall at the same game times as headless
         last = now;
         first = false;
 

@@ -93,6 +93,15 @@ TEST(CommandLine, AllTraceEventsAtOnce) {
                 o.traceEvents.layout);
 }
 
+// A script may play into a window too (on top of its own input), for scripted screenshots.
+TEST(CommandLine, AnInputScriptMayPlayIntoAWindow) {
+    std::string error;
+    RunOptions o = parse({"--input", "steps.jsonl", "--screenshot", "menu.png", "--frames", "300"}, error);
+    ASSERT_EQ(error, "");
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.inputPath, "steps.jsonl");
+}
+
 struct Refusal {
     std::vector<std::string> args;
     const char* message;
@@ -137,7 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--window", "1280"}, "--window takes WIDTHxHEIGHT"},
         Refusal{{"--vsync", "maybe"}, "--vsync takes on or off"},
         Refusal{{"--ads", "always"}, "--ads takes online, offline or nofill"},
-        Refusal{{"--input", "steps.jsonl"}, "add --headless"},
         Refusal{{"--headless", "--screenshot", "a.png"}, "--screenshot needs a window"},
         Refusal{{"--screenshot-frame", "3"}, "goes with --screenshot"},
         Refusal{{"--screenshot", "a.png", "--screenshot-frame", "10", "--frames", "10"}, "past the last frame"}),

@@ -88,6 +88,7 @@ MediationAgent& World::mediation() {
 }
 RenderSettings& World::renderSettings() { return *renderSettings_; }
 void World::setInputSource(std::unique_ptr<InputSource> source) { inputSource_ = std::move(source); }
+void World::setScriptedInput(std::unique_ptr<InputSource> source) { scriptedInput_ = std::move(source); }
 void World::setPrefs(std::unique_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
 
 // ---------------------------------------------------------------- objects
@@ -520,6 +521,7 @@ void World::step(float realDelta) {
     // 1. input and UI events
     input_->beginFrame();
     if (inputSource_) inputSource_->poll(*input_, time_.frameCount);
+    if (scriptedInput_) scriptedInput_->poll(*input_, time_.frameCount);
     ui_->processEvents();
 
     // 2. physics and contacts (none while the clock stands still)

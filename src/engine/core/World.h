@@ -120,6 +120,8 @@ public:
     RenderSettings& renderSettings();
     void setInputSource(std::unique_ptr<InputSource> source);
     InputSource* inputSource() { return inputSource_.get(); }
+    // A second source, polled after the first: an input script played on top of a window's own input.
+    void setScriptedInput(std::unique_ptr<InputSource> source);
     void setPrefs(std::unique_ptr<Prefs> prefs);
     WorldHooks hooks;
 
@@ -174,6 +176,7 @@ private:
     std::unique_ptr<Device> device_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<InputSource> inputSource_;
+    std::unique_ptr<InputSource> scriptedInput_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<RenderSystem> render_;
     std::unique_ptr<AudioSystem> audio_;
