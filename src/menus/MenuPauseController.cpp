@@ -15,12 +15,18 @@ namespace {
 void setCanvas(const Ref<Canvas>& canvas, bool on) {
     if (Canvas* c = canvas.get()) c->setEnabled(on);
 }
+void setActive(const Ref<GameObject>& object, bool on) {
+    if (GameObject* o = object.get()) o->setActive(on);
+}
 }  // namespace
 
-// The menu starts closed whatever the scene's canvases were saved as: HUD on, menu off.
+// The menu starts closed whatever the scene's canvases were saved as: HUD on, menu off, and in its
+// ordinary form.
 void MenuPauseController::awake() {
     setCanvas(canvasHud, true);
     setCanvas(canvasMenuPause, false);
+    setActive(pauseForm, true);
+    setActive(deathForm, false);
     visible = false;
 }
 
@@ -34,8 +40,12 @@ void MenuPauseController::show(bool isDead) {
     setCanvas(canvasHud, false);
     AudioListener::setPause(true);
     setCanvas(canvasMenuPause, true);
-    if (isDead)
+    if (isDead) {
         if (Button* resume = buttonResume.get()) resume->gameObject().setActive(false);
+        // Like the resume button, the death form's look stays until the scene is left.
+        setActive(pauseForm, false);
+        setActive(deathForm, true);
+    }
     visible = true;
     Time::setTimeScale(0.0f);
 }

@@ -7,6 +7,8 @@
 #include "cameras/AutoScreenPosition.h"
 #include "cameras/BlackBerryCameraResize.h"
 #include "cameras/MinimapPosition.h"
+#include "cameras/ScreenViewport.h"
+#include "engine/mediation/MediationAgent.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
@@ -82,6 +84,120 @@ TEST(AutoScreenPosition, WithoutAHudCameraPlacesNothing) {
     pinned->addComponent<AutoScreenPosition>()->position = {0.5f, 0.5f, 10};
     world.step(kDt);
     EXPECT_EQ(pinned->transform().position(), (Vec3{1, 2, 3}));
+}
+
+// Offsets are pixels of a 720-high screen from a corner of the view (or of the safe area), scaled
+// with the screen's height; a banner moves a safe-area pin down by its strip.
+TEST(AutoScreenPosition, AnOffsetKeepsItsGapToTheCornerOnEveryScreenAndTheSafeAreaKeepsItBelowABanner) {
+    struct Case {
+        const char* name;
+        int width, height;
+        Vec3 spot;
+        engine::Vec2 offset;
+        bool safeArea, banner;
+        float x, y;          // the pin's point on the screen, pixels from the bottom-left
+    };
+    const Case cases[] = {
+        {"top-left, 4:3", 960, 720, {0, 1, 10}, {232, -24}, false, false, 232, 696},
+        {"top-left, 21:9", 1680, 720, {0, 1, 10}, {232, -24}, false, false, 232, 696},
+        {"scaled with the height", 2340, 1080, {0, 1, 10}, {232, -24}, false, false, 348, 1044},
+        {"top-right", 1280, 720, {1, 1, 10}, {-56, -187}, false, false, 1224, 533},
+        {"no banner: the safe area is the screen", 960, 720, {0, 1, 10}, {232, -24}, true, false, 232, 696},
+        {"below a banner", 960, 720, {0, 1, 10}, {232, -24}, true, true, 232, 616},
+        {"a banner does not move a pin that ignores it", 960, 720, {0, 1, 10}, {232, -24}, false, true, 232, 696},
+        {"the foot of the safe area stays", 960, 720, {0.5f, 0, 10}, {0, 20}, true, true, 480, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::World world;
+        world.device().screenWidth = c.width;
+        world.device().screenHeight = c.height;
+        Camera* hud = makeCamera(world, "HUD Camera", {0, -1000, 0}, {0, 0, 0});
+        hud->gameObject().tag = "CameraHUD";
+        hud->orthographic = true;
+        hud->orthographicSize = 7;
+        if (c.banner) {
+            world.mediation().init("85460dcd5");
+            world.mediation().loadBanner(engine::BannerSize::Smart, engine::BannerPosition::Top);
+            for (int i = 0; i < 60; ++i) world.step(kDt);
+            ASSERT_TRUE(world.mediation().bannerVisible());
+        }
+        GameObject* pinned = world.createObject("Pinned");
+        auto* pin = pinned->addComponent<AutoScreenPosition>();
+        pin->position = c.spot;
+        pin->offset = c.offset;
+        pin->safeArea = c.safeArea;
+        world.step(kDt);
+        Vec3 seen = hud->worldToScreenPoint(pinned->transform().position());
+        EXPECT_NEAR(seen.x, c.x, 0.01f);
+        EXPECT_NEAR(seen.y, c.y, 0.01f);
+        EXPECT_NEAR(seen.z, c.spot.z, 1e-4f) << "at its distance in front of the camera";
+    }
+}
+
+TEST(ScreenViewport, LaysTheCameraOutInPixelsFromACornerOfTheSafeArea) {
+    struct Case {
+        const char* name;
+        int width, height;
+        engine::Vec2 anchor, pivot, offset, size;
+        bool banner;
+        engine::Vec4 pixels;   // x, y, width, height from the bottom-left
+    };
+    const Case cases[] = {
+        {"a square map in the top-left corner, 4:3", 960, 720, {0, 1}, {0, 1}, {12, -12}, {204, 204}, false, {12, 504, 204, 204}},
+        {"the same square on 21:9", 1680, 720, {0, 1}, {0, 1}, {12, -12}, {204, 204}, false, {12, 504, 204, 204}},
+        {"scaled with the height", 2340, 1080, {0, 1}, {0, 1}, {12, -12}, {204, 204}, false, {18, 756, 306, 306}},
+        {"moved below a banner", 960, 720, {0, 1}, {0, 1}, {12, -12}, {204, 204}, true, {12, 424, 204, 204}},
+        {"a gauge at the foot, right of centre", 1280, 720, {0.5f, 0}, {0, 0}, {4, 12}, {180, 120}, true, {644, 12, 180, 120}},
+        {"no size: the whole safe area", 960, 720, {0, 0}, {0, 0}, {0, 0}, {0, 0}, true, {0, 0, 960, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::World world;
+        world.device().screenWidth = c.width;
+        world.device().screenHeight = c.height;
+        if (c.banner) {
+            world.mediation().init("85460dcd5");
+            world.mediation().loadBanner(engine::BannerSize::Smart, engine::BannerPosition::Top);
+            for (int i = 0; i < 60; ++i) world.step(kDt);
+            ASSERT_TRUE(world.mediation().bannerVisible());
+        }
+        Camera* cam = makeCamera(world, "Map Camera", {0, 0, 0}, {0, 0, 0});
+        auto* vp = cam->gameObject().addComponent<ScreenViewport>();
+        vp->anchor = c.anchor;
+        vp->pivot = c.pivot;
+        vp->offset = c.offset;
+        vp->size = c.size;
+        world.step(kDt);
+        EXPECT_NEAR(cam->rect.x * float(c.width), c.pixels.x, 0.01f);
+        EXPECT_NEAR(cam->rect.y * float(c.height), c.pixels.y, 0.01f);
+        EXPECT_NEAR(cam->rect.z * float(c.width), c.pixels.z, 0.01f);
+        EXPECT_NEAR(cam->rect.w * float(c.height), c.pixels.w, 0.01f);
+    }
+}
+
+TEST(ScreenViewport, FollowsTheBannerAsItComesAndGoes) {
+    engine::World world;
+    world.device().screenWidth = 960;
+    world.device().screenHeight = 720;
+    Camera* cam = makeCamera(world, "Map Camera", {0, 0, 0}, {0, 0, 0});
+    auto* vp = cam->gameObject().addComponent<ScreenViewport>();
+    vp->anchor = vp->pivot = {0, 1};
+    vp->size = {200, 200};
+    world.mediation().init("85460dcd5");
+    world.mediation().loadBanner(engine::BannerSize::Smart, engine::BannerPosition::Top);
+    float top = 720;
+    for (int i = 0; i < 60; ++i) {
+        world.step(kDt);
+        // In every frame the map ends where the banner begins (or at the screen's top).
+        float bannerBottom = world.mediation().bannerVisible() ? 640.0f : 720.0f;
+        top = (cam->rect.y + cam->rect.w) * 720;
+        ASSERT_NEAR(top, bannerBottom, 0.01f) << "frame " << i;
+    }
+    EXPECT_NEAR(top, 640, 0.01f);
+    world.mediation().hideBanner();
+    world.step(kDt);
+    EXPECT_NEAR((cam->rect.y + cam->rect.w) * 720, 720, 0.01f);
 }
 
 TEST(MinimapPosition, LandsHalfTheViewWidthLeftOfThePivot) {

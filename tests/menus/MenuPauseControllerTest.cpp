@@ -25,6 +25,7 @@ struct PauseRig {
     MenuPauseController& menu() { return *world->find("MenuPause")->getComponent<MenuPauseController>(); }
     engine::Canvas& canvas(const char* name) { return *world->findAny(name)->getComponent<engine::Canvas>(); }
     engine::GameObject& resume() { return *world->findPath("CanvasMenuPause/ButtonResume"); }
+    bool shows(const char* element) { return world->findPath(std::string("CanvasMenuPause/") + element)->activeSelf(); }
     float timeScale() const { return world->time().timeScale; }
     bool audioPaused() const { return world->audio().paused(); }
     bool closed() {
@@ -41,6 +42,8 @@ struct PauseRig {
 TEST(MenuPauseController, StartsClosedWhateverTheCanvasesWereSavedAs) {
     PauseRig rig;
     EXPECT_TRUE(rig.closed());
+    EXPECT_TRUE(rig.shows("Paused")) << "in its ordinary form";
+    EXPECT_FALSE(rig.shows("FlightOver")) << "though the scene has it on";
 }
 
 TEST(MenuPauseController, PauseStopsTheClockAndTheSoundAndResumeRestoresBoth) {
@@ -72,6 +75,8 @@ TEST(MenuPauseController, ShowIsAToggle) {
     rig.world->find("MenuPause")->sendMessage("show");   // by name, without an argument: the ordinary form
     EXPECT_TRUE(rig.open());
     EXPECT_TRUE(rig.resume().activeSelf());
+    EXPECT_TRUE(rig.shows("Paused"));
+    EXPECT_FALSE(rig.shows("FlightOver"));
 }
 
 TEST(MenuPauseController, TheDeathFormHasNoResumeButtonAndItStaysGoneAfterClosing) {
@@ -79,11 +84,15 @@ TEST(MenuPauseController, TheDeathFormHasNoResumeButtonAndItStaysGoneAfterClosin
     rig.menu().show(true);
     EXPECT_TRUE(rig.open());
     EXPECT_FALSE(rig.resume().activeSelf());
+    EXPECT_FALSE(rig.shows("Paused"));
+    EXPECT_TRUE(rig.shows("FlightOver")) << "the death form says the flight is over";
     rig.menu().show(false);   // toggles whatever the form: the dead flight runs on without the menu
     EXPECT_TRUE(rig.closed());
     EXPECT_FALSE(rig.resume().activeSelf());
     rig.menu().show(false);
     EXPECT_FALSE(rig.resume().activeSelf());
+    EXPECT_FALSE(rig.shows("Paused")) << "like the resume button, the death form's look stays";
+    EXPECT_TRUE(rig.shows("FlightOver"));
 }
 
 struct LeaveCase {

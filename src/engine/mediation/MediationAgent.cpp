@@ -234,7 +234,7 @@ void MediationAgent::refreshDisplay() {
         GameObject* root = world_.createObject("AdPlaceholder");
         world_.dontDestroyOnLoad(root);
         auto* canvas = root->addComponent<Canvas>();
-        canvas->sortingOrder = 1000;
+        canvas->sortingOrder = Canvas::kOverlayOrder;   // over the GUI too, as a real SDK's views are
         canvas->referenceHeight = 720;
 
         auto panel = [&](const std::string& name, Transform* parent, Vec2 amin, Vec2 amax, Vec2 pos, Vec2 size, Vec4 color) {

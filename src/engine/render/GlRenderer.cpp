@@ -208,6 +208,7 @@ struct GlRenderer::Impl {
     void canvasQuads(const CanvasBatch& batch);
     void flushCanvas();
     void drawCanvasTree(GameObject& object, const Canvas& canvas);
+    void drawCanvasLayer(World& world, bool overlays);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -648,11 +649,16 @@ void GlRenderer::Impl::drawText(TextMesh& t) {
 
 // ---------------------------------------------------------------- canvases
 
-void GlRenderer::drawCanvases(World& world) {
-    Impl& g = *impl_;
+void GlRenderer::drawCanvases(World& world) { impl_->drawCanvasLayer(world, false); }
+
+// Canvases from Canvas::kOverlayOrder up (the advert placeholders) come after the GUI pass, over it.
+void GlRenderer::Impl::drawCanvasLayer(World& world, bool overlays) {
+    Impl& g = *this;
     if (g.skipFrame) return;
     g.clearScreen();
-    std::vector<Canvas*> canvases = world.ui().canvases();
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : world.ui().canvases())
+        if ((c->sortingOrder >= Canvas::kOverlayOrder) == overlays) canvases.push_back(c);
     if (canvases.empty()) return;
     glViewport(0, 0, g.width, g.height);
     glDisable(GL_DEPTH_TEST);
@@ -754,7 +760,7 @@ void GlRenderer::beginGui(World&) {
     if (!g.skipFrame) glViewport(0, 0, g.width, g.height);
 }
 
-void GlRenderer::endGui(World&) {}
+void GlRenderer::endGui(World& world) { impl_->drawCanvasLayer(world, true); }
 
 void GlRenderer::present(World&) {
     Impl& g = *impl_;

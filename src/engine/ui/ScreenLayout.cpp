@@ -75,6 +75,10 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 std::string pathOf(const GameObject& o) {
     std::string path = o.name;
     for (const Transform* t = o.transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
@@ -108,10 +112,15 @@ public:
             if (aIn != bIn) point(a + (b - a) * ((near_ - a.z) / (b.z - a.z)));
         }
     }
+    // The projected box, whole: a part beyond the view is kept, so that a layout check sees what runs
+    // off the screen. Nothing comes out for what lies wholly outside the view (it is not drawn).
     bool result(Rect& out) const {
         if (box_.empty()) return false;
-        Rect r = intersect({box_.x0, box_.y0, box_.x1 - box_.x0, box_.y1 - box_.y0}, view_);
-        if (r.width <= 0 || r.height <= 0) return false;
+        Rect r{box_.x0, box_.y0, box_.x1 - box_.x0, box_.y1 - box_.y0};
+        Rect shown = intersect(r, view_);
+        if (shown.width <= 0 && shown.height <= 0) return false;
+        if (!(box_.x1 >= view_.x && box_.x0 <= view_.x + view_.width && box_.y1 >= view_.y && box_.y0 <= view_.y + view_.height))
+            return false;
         out = r;
         return true;
     }
@@ -202,8 +211,8 @@ void canvasTree(const GameObject& o, const Canvas& canvas, const Rect& screen, s
     if (const RectTransform* rt = o.getComponent<RectTransform>()) {
         const Image* image = o.getComponent<Image>();
         if (image && image->enabled() && image->color.w > 0) {
-            Rect r = intersect(rt->screenRect(), screen);
-            if (r.width > 0 && r.height > 0) out.push_back({pathOf(o), "image", r});
+            Rect r = rt->screenRect();
+            if (r.width > 0 && r.height > 0 && overlaps(r, screen)) out.push_back({pathOf(o), "image", r});
         }
         const Text* text = o.getComponent<Text>();
         Rect box;
@@ -214,8 +223,8 @@ void canvasTree(const GameObject& o, const Canvas& canvas, const Rect& screen, s
             int column = static_cast<int>(text->alignment) % 3, row = static_cast<int>(text->alignment) / 3;
             float ox = column == 0 ? r.x : column == 1 ? r.x + r.width * 0.5f : r.x + r.width;
             float oy = row == 0 ? r.y + r.height : row == 1 ? r.y + r.height * 0.5f : r.y;
-            Rect ink = intersect({ox + box.x * em, oy + box.y * em, box.width * em, box.height * em}, screen);
-            if (ink.width > 0 && ink.height > 0) out.push_back({pathOf(o), "text", ink});
+            Rect ink{ox + box.x * em, oy + box.y * em, box.width * em, box.height * em};
+            if (overlaps(ink, screen)) out.push_back({pathOf(o), "text", ink});
         }
     }
     for (const Transform* child : o.transform().children()) {
@@ -244,8 +253,12 @@ std::vector<ScreenElement> screenLayout(World& world) {
     cameraElements(world, out);
     const Device& d = world.device();
     Rect screen{0, 0, float(d.screenWidth), float(d.screenHeight)};
-    for (Canvas* c : world.ui().canvases()) canvasTree(c->gameObject(), *c, screen, out);
+    std::vector<Canvas*> canvases = world.ui().canvases();
+    for (Canvas* c : canvases)
+        if (c->sortingOrder < Canvas::kOverlayOrder) canvasTree(c->gameObject(), *c, screen, out);
     guiElements(world, out);
+    for (Canvas* c : canvases)
+        if (c->sortingOrder >= Canvas::kOverlayOrder) canvasTree(c->gameObject(), *c, screen, out);
     return out;
 }
 

@@ -10,8 +10,10 @@
 //   "image"   a canvas image that shows (alpha above 0)
 //   "text"    a canvas text that shows: the box of its glyphs, not its element's rectangle
 //   "gui"     an immediate-mode GUI element of the last GUI pass (its visible part)
-// The scene's own world (terrain, aircraft) is drawn by cameras that clear the screen and is not
-// listed. Names are object paths from the root ("CanvasHUD/ButtonPause/Label"); a GUI element is
+// then the overlay canvases (from Canvas::kOverlayOrder up: the advert placeholders), drawn last.
+// Rectangles are whole, not cut to the screen or the camera's view, so that a check sees what runs off
+// the screen; an element wholly off it is left out. The scene's own world (terrain, aircraft) is drawn
+// by cameras that clear the screen and is not listed. Names are object paths from the root ("CanvasHUD/ButtonPause/Label"); a GUI element is
 // named by its kind and text ("button:Back").
 #pragma once
 

@@ -38,6 +38,7 @@ struct Rect {
 class Canvas : public Component {
 public:
     int sortingOrder = 0;           // higher draws (and takes pointers) above lower
+    static constexpr int kOverlayOrder = 1000;   // from here up also over the immediate-mode GUI (advert placeholders)
     float referenceHeight = 720;    // content is laid out for this screen height and scaled to fit
     bool safeArea = false;          // lay out within the screen's safe area (clear of a banner); the scale stays
     float scaleFactor() const;      // screen height / referenceHeight (a nested canvas takes its root's)

@@ -94,6 +94,8 @@ TEST(ScreenLayout, CanvasImagesAndTheInkOfTextsThatShow) {
     text->alignment = engine::TextAnchor::MiddleLeft;
     stage.element("Clear", canvas, {0, 0, 1280, 720})->getComponent<engine::Image>()->color.w = 0;
     stage.element("Hidden", canvas, {0, 0, 50, 50})->setActive(false);
+    stage.element("Overhang", canvas, {1200, 10, 200, 40});
+    stage.element("Offscreen", canvas, {1300, 10, 200, 40});
     GameObject* off = stage.canvas("OffCanvas", 5);
     stage.element("InOff", off, {0, 0, 50, 50});
     off->getComponent<engine::Canvas>()->setEnabled(false);
@@ -113,6 +115,9 @@ TEST(ScreenLayout, CanvasImagesAndTheInkOfTextsThatShow) {
     EXPECT_LT(ink.height, 30);
     EXPECT_FALSE(element(list, "Canvas/Clear")) << "fully transparent";
     EXPECT_FALSE(element(list, "Canvas/Hidden")) << "inactive";
+    ASSERT_TRUE(element(list, "Canvas/Overhang"));
+    expectRect(element(list, "Canvas/Overhang")->rect, {1200, 10, 200, 40});   // whole, past the right edge
+    EXPECT_FALSE(element(list, "Canvas/Offscreen")) << "wholly off the screen";
     EXPECT_FALSE(element(list, "OffCanvas/InOff")) << "its canvas is off";
 }
 
@@ -177,8 +182,10 @@ TEST(ScreenLayout, APartialViewIsOneElementAndAPerspectiveOverlayCutsWhatLiesBeh
     // 0.4 below at 1 ahead is 0.4 / tan(35 degrees) of the half height below the centre.
     const float t = std::tan(35 * engine::math::kDeg2Rad);
     EXPECT_NEAR(dash.y + dash.height, 360 - 360 * (0.4f / 1) / t, 2) << "the top of the dashboard's far edge";
-    EXPECT_NEAR(dash.y, 0, 0.5f) << "down to the bottom of the screen";
-    EXPECT_NEAR(dash.width, 1280, 0.5f);
+    EXPECT_LT(dash.y, 0) << "it runs off the bottom of the screen";
+    EXPECT_LT(dash.x, 0);
+    EXPECT_GT(dash.x + dash.width, 1280) << "and off both sides: the report keeps the whole box";
+    EXPECT_GT(dash.y, -1e6f) << "cut at the near plane, not stretched to infinity";
 }
 
 TEST(ScreenLayout, GuiElementsAreListedWhereTheyShowAndRoundedToWholePixels) {
