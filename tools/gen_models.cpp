@@ -1044,8 +1044,9 @@ Mesh makeSphere() {
     return m;
 }
 
-// Cockpit seen from the pilot's eye at the origin: panel with three screens, glareshield, HUD frame,
-// consoles and canopy frame.
+// Cockpit dashboard seen from the pilot's eye at the origin: panel with three screens, glareshield,
+// consoles and sills. The HUD frame and the canopy bows are the "canopy" mesh, so that the dashboard's
+// own outline can be measured on the screen.
 Mesh makeCockpit() {
     const Col frame{0.17, 0.18, 0.19}, darker{0.10, 0.10, 0.11}, bezel{0.24, 0.25, 0.26}, screen{0.05, 0.16, 0.10},
         glow{0.35, 0.95, 0.45};
@@ -1061,10 +1062,17 @@ Mesh makeCockpit() {
         addSolid(m, boxAt({cx, cy + 0.05, 0.5785}, {0.006, 0.05, 0.003}, glow), {}, "cockpit symbol");
         addSolid(m, boxAt({cx - 0.06 * i, cy - 0.045, 0.5785}, {0.04, 0.025, 0.003}, glow), {}, "cockpit symbol");
     }
-    addMirrored(m, beam({0.12, -0.09, 0.56}, {0.12, 0.10, 0.53}, 0.015, 0.015, darker), {}, "cockpit hud post");
-    addSolid(m, beam({-0.12, 0.10, 0.53}, {0.12, 0.10, 0.53}, 0.015, 0.015, darker), {}, "cockpit hud bar");
     addMirrored(m, box({0.42, -0.66, -0.45}, {0.62, -0.30, 0.58}, frame), {}, "cockpit console");
     addMirrored(m, beam({0.62, -0.22, 0.76}, {0.62, -0.22, -0.70}, 0.05, 0.05, frame), {}, "cockpit sill");
+    return m;
+}
+
+// The cockpit's HUD frame and canopy bows, in the dashboard's frame (the eye at the origin).
+Mesh makeCanopy() {
+    const Col frame{0.17, 0.18, 0.19}, darker{0.10, 0.10, 0.11};
+    Mesh m;
+    addMirrored(m, beam({0.12, -0.09, 0.56}, {0.12, 0.10, 0.53}, 0.015, 0.015, darker), {}, "cockpit hud post");
+    addSolid(m, beam({-0.12, 0.10, 0.53}, {0.12, 0.10, 0.53}, 0.015, 0.015, darker), {}, "cockpit hud bar");
     // Windscreen bow and a rear bow, each an arc of bars.
     auto bow = [&](double z0, double zTop, double spread, double lift) {
         const int steps = 6;
@@ -1401,7 +1409,8 @@ std::vector<ModelDef> models() {
         {"water", "water plane at y = 0, 1400 x 1400, facing up", makeWater},
         {"hangar", "menu hangar: 40 x 30 apron, arched bay open toward -z, back wall at +z", makeHangar},
         {"runway", "runway 10 x 200 along z, top at y = 0.05", makeRunway},
-        {"cockpit", "cockpit frame and panel seen from the eye at the origin, panel face at z = 0.6", makeCockpit},
+        {"cockpit", "cockpit dashboard seen from the eye at the origin, panel face at z = 0.6", makeCockpit},
+        {"canopy", "cockpit HUD frame and canopy bows around the eye at the origin", makeCanopy},
         {"flame", "afterburner flame, nozzle at z = 0, 0.8 long toward -z", [] { return makeFlame(0.8, 0.10, 0); }},
         {"flame2", "afterburner flame, shorter and wider variant", [] { return makeFlame(0.65, 0.12, 18); }},
         {"altimeter_scale", "altimeter tape 0.3 x 10 in the x-y plane, centred, both sides", makeAltimeterScale},

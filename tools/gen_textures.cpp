@@ -205,11 +205,12 @@ Image missionsBackground() {
     img.paint(rgb(0.04, 0.05, 0.08, 0.9), [&](double x, double y) { return insidePolygon(lead, x, y) ? 1.0 : 0.0; });
     img.paint(rgb(0.04, 0.05, 0.08, 0.8), [&](double x, double y) { return insidePolygon(wing, x, y) ? 1.0 : 0.0; });
 
-    // The title, centred near the top, with a drop shadow.
+    // The title, centred near the top with a drop shadow: below the strip an advert banner takes
+    // (the top 11% of the screen) and above the missions list (from 31% down).
     const std::string title = "MISSIONS";
-    const double cell = 9;
+    const double cell = 8;
     const double width = (title.size() * 6 - 1) * cell;
-    const double left = (w - width) * 0.5, topY = h * 0.06;
+    const double left = (w - width) * 0.5, topY = h * 0.13;
     img.paint(rgb(0, 0, 0, 0.6), [&](double x, double y) { return titleCoverage(title, left + 4, topY + 4, cell, x, y); });
     img.paint(rgb(0.96, 0.72, 0.20), [&](double x, double y) { return titleCoverage(title, left, topY, cell, x, y); });
     // A thin rule under the title.

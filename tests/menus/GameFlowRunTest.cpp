@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -272,4 +273,69 @@ TEST(GameFlowRun, OnTheDesktopTheStickHidesAndTheFireButtonsStillWorkWithTheMous
     EXPECT_EQ(r.watch(45, "Player.PlayerPlaneControl._bulletSide"), false);
 }
 
+// Every text on the screen's objects that names the armour, in frame f.
+std::vector<std::string> armourTexts(const RunResult& r, long f) {
+    std::vector<std::string> out;
+    for (const char* path : {"**.Text.text", "**.TextMesh.text"}) {
+        Json texts = r.watch(f, path);
+        if (!texts.is_array()) continue;
+        for (const Json& t : texts) {
+            std::string s = t.is_string() ? t.get<std::string>() : "";
+            std::string lower = s;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            if (lower.find("armor") != std::string::npos || lower.find("armour") != std::string::npos) out.push_back(s);
+        }
+    }
+    return out;
+}
+
+
+// One armour value on the screen, and the current one: after a hit and after a pickup.
+TEST(GameFlowRun, TheFlightShowsOneArmourValueThatFollowsHitsAndPickups) {
+    RunResult r = runner_test::runScript(game("GameScene01", 50, {"**.Text.text", "**.TextMesh.text"}), R"(
+{"frame": 10, "set": {"watch": "Player.HealthScript.health", "value": 94}, "comment": "as a bullet's hit leaves it"}
+{"frame": 30, "send": {"object": "Player", "message": "SetArmorCount", "arg": 3}, "comment": "as a pickup adds"}
+)");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(armourTexts(r, 5), std::vector<std::string>{"ARMOR: 100%"});
+    EXPECT_EQ(armourTexts(r, 25), std::vector<std::string>{"ARMOR: 94%"});
+    EXPECT_EQ(armourTexts(r, 45), std::vector<std::string>{"ARMOR: 97%"});
+}
+
+// The end of the flight says so and shows the flight's XP and the best above restart and main menu;
+// the ordinary pause menu keeps its own title.
+TEST(GameFlowRun, TheEndOfAFlightSaysItIsOverWithTheFlightsXpAndTheBest) {
+    const std::vector<std::string> watch = {"MenuPause.MenuPauseController.visible", "CanvasMenuPause/Title.active",
+                                            "CanvasMenuPause/FlightOver.active", "CanvasMenuPause/FlightOver/Title.Text.text",
+                                            "CanvasMenuPause/FlightOver/XP.Text.text", "CanvasMenuPause/FlightOver/BestXP.Text.text",
+                                            "CanvasMenuPause/FlightOver/NewBest.active", "CanvasMenuPause/ButtonRestart.active",
+                                            "CanvasMenuPause/ButtonMainMenu.active"};
+    for (int earlierBest : {50, 10}) {
+        SCOPED_TRACE("a best of " + std::to_string(earlierBest) + " before the flight");
+        kestrava::RunOptions o = game("GameScene01", 300, watch);
+        o.prefSets = {{"bestXpCount", earlierBest}};
+        RunResult r = runner_test::runScript(o, R"(
+{"frame": 5, "send": {"object": "XP Label", "message": "setXP", "arg": 20}}
+{"frame": 10, "tap": "ButtonPause"}
+{"frame": 20, "tap": "ButtonResume"}
+{"frame": 30, "set": {"watch": "Player.Transform.position", "value": [0, 14, 0]}}
+{"frame": 30, "set": {"watch": "Player.Transform.eulerAngles", "value": [80, 0, 0]}}
+)");
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(r.watch(15, "MenuPause.MenuPauseController.visible"), true);
+        EXPECT_EQ(r.watch(15, "CanvasMenuPause/Title.active"), true) << "paused: PAUSED";
+        EXPECT_EQ(r.watch(15, "CanvasMenuPause/FlightOver.active"), false);
+
+        long open = firstFrame(r, "MenuPause.MenuPauseController.visible", true, 40);
+        ASSERT_GT(open, 40) << "the flight never ended";
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/Title.active"), false);
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/FlightOver.active"), true);
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/FlightOver/Title.Text.text"), "FLIGHT OVER");
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/FlightOver/XP.Text.text"), "XP: 20");
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/FlightOver/BestXP.Text.text"), "BEST XP: " + std::to_string(std::max(20, earlierBest)));
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/FlightOver/NewBest.active"), earlierBest < 20);
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/ButtonRestart.active"), true);
+        EXPECT_EQ(r.watch(open, "CanvasMenuPause/ButtonMainMenu.active"), true);
+    }
+}
 }  // namespace

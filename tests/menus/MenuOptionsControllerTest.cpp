@@ -247,7 +247,7 @@ TEST(MenuOptionsController, SelectDeactivatesTheMenuShowsTheLoadingLabelAndAsksF
 
 TEST(MenuOptionsController, XPositionsFollowTheScreenWidth) {
     struct Case { int width, height; float right, select, back, sns; };
-    const float sns = 9.0f;   // the social button's x in the scene data
+    const float sns = 8.6f;   // the social button's x in the scene data
     const float f = (1920.0f / 1080.0f) / 1.5f;
     const Case cases[] = {
         {1440, 960, 7.7f, -6.5f, -9.05f, sns},

@@ -1,7 +1,9 @@
 // The missions screen as a player reaches it: from the main menu's MISSIONS button into "Missions",
-// the check mark of the one mission the game counts, and "Back" to the first scene.
+// the check mark of the one mission the game counts, the list scrolled by a finger, and "Back" to the
+// first scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -100,6 +102,69 @@ TEST(MissionMenuRun, NineteenEnemiesShowNoCheckMark) {
         }
     EXPECT_GT(textures, 0) << "the screen was drawn";
     EXPECT_EQ(marks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A finger on the list pulls it up until the last missions show; a finger on Back leaves the screen.
+TEST(MissionMenuRun, OnAPhoneAFingerScrollsTheListToTheLastMissionsAndBackLeaves) {
+    kestrava::RunOptions o;
+    o.platform = "android";
+    o.headless = true;
+    o.scene = "Missions";
+    o.frames = 240;
+    o.prefsPath = ":memory:";
+    o.keepTrace = true;
+    o.quiet = true;
+    o.traceEvents.layout = true;
+    o.watches = {"Mission Menu.MissionMenu.scrollPosition"};
+    o.hasInputText = true;
+    // 1280 x 720: the list shows from 157.5 to 495 pixels up, between x 190 and 1090; Back is the
+    // lower-left corner, 303.75 x 135.
+    o.inputText = R"(
+{"frame": 100, "touch": {"id": 0, "phase": "began", "x": 640, "y": 250}}
+{"frame": 101, "touch": {"id": 0, "phase": "moved", "x": 640, "y": 300}}
+{"frame": 102, "touch": {"id": 0, "phase": "moved", "x": 645, "y": 480}}
+{"frame": 103, "touch": {"id": 0, "phase": "ended", "x": 645, "y": 480}}
+{"frame": 200, "touch": {"id": 0, "phase": "began", "x": 100, "y": 40}}
+{"frame": 201, "touch": {"id": 0, "phase": "ended", "x": 100, "y": 40}}
+)";
+    MenuRun r;
+    std::ostringstream out, err;
+    kestrava::Runner runner(o);
+    runner.setStreams(out, err);
+    r.code = runner.run();
+    for (const std::string& line : runner.traceLines()) r.lines.push_back(Json::parse(line));
+    ASSERT_EQ(r.code, 0) << err.str();
+
+    auto scroll = [&](long frame) {
+        for (const Json& l : r.lines)
+            if (l.contains("watch") && l["frame"] == frame) return l["watch"]["Mission Menu.MissionMenu.scrollPosition"];
+        return Json();
+    };
+    const float s = 720.0f / 320;
+    EXPECT_EQ(scroll(99), Json::parse("[0, 0]"));
+    EXPECT_EQ(scroll(101), (Json{0, 50}));
+    EXPECT_EQ(scroll(150), (Json{0, 100 * s})) << "as far as the content goes: 250 rows' worth less the 150 shown";
+
+    // What shows once the list is pulled up: the last three missions, not the first.
+    std::vector<std::string> shown;
+    for (const Json& l : r.lines)
+        if (l.contains("layout") && l["frame"].get<long>() <= 150) {
+            shown.clear();
+            for (const Json& e : l["layout"]) shown.push_back(e["name"]);
+        }
+    auto has = [&](const std::string& name) { return std::find(shown.begin(), shown.end(), name) != shown.end(); };
+    EXPECT_TRUE(has("label:07) Destroy 40 Sky Angles."));
+    EXPECT_TRUE(has("label:08) Destroy 40 Sky Kongs."));
+    EXPECT_TRUE(has("label:09) Fly 1500 km."));
+    EXPECT_FALSE(has("label:01) Fly 300 km.")) << "scrolled out of sight";
+
+    const auto loads = r.loads();
+    ASSERT_EQ(loads.size(), 2u) << "Back, pressed by a finger, loads the first scene";
+    EXPECT_EQ(loads[1], (std::pair<long, std::string>{201, "Splash"})) << "pressed in frame 200's GUI pass, loaded at the end of the next frame";
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(PhysicsLayers, NamesComeFromTheDataFile) {
     EXPECT_EQ(p.layerName(10), "PlayerProjectile");
     EXPECT_EQ(p.layerIndex("NoSuchLayer"), -1);
     EXPECT_EQ(p.layerIndex(""), -1);   // unused slots have no name
-    EXPECT_EQ(p.layerName(3), "");
+    EXPECT_EQ(p.layerName(3), "Cockpit");
+    EXPECT_EQ(p.layerName(6), "Instruments");
     EXPECT_EQ(p.layerName(40), "");
 }
 
