@@ -13,7 +13,7 @@ out=${2:-docs/screenshots}
 tour=tests/menus/fixtures/hud-tour.jsonl
 sizes="640x480 768x480 854x480 1040x480 1120x480"
 # name:frame of the tour
-shots="flight:470 cockpit:520 flightover:780 menu:1020 selection:1110 missions:1250"
+shots="flight:500 cockpit:540 flightover:810 menu:1050 selection:1140 missions:1280"
 mkdir -p "$out"
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -135,18 +135,43 @@ kestrava::RunOptions run(const std::string& scene, long frames, const Shape& sha
 
 std::string tourScript() { return runner_test::readFile(std::string(KESTRAVA_TEST_DIR) + "/menus/fixtures/hud-tour.jsonl"); }
 
+// A stretch of the tour that shows one screen: every layout on the screen in [from, to] is checked,
+// so a cue that flashes or a piece that moves is caught in whichever frame it shows.
 struct Checkpoint {
     const char* name;
-    long frame;
-    std::vector<std::string> shown;      // elements that must be on the screen
-    std::vector<std::string> hidden;     // and ones that must not
+    long from, to;
+    std::vector<std::string> shown;      // elements that must be on the screen at some frame of it
+    std::vector<std::string> hidden;     // and ones that must not, at any
     std::vector<std::string> only;       // a menu over the dimmed game: check its elements alone
 };
+
+// Every layout on the screen during [from, to]: the one on at `from` and every one written after it.
+std::vector<std::vector<Element>> layoutsDuring(const RunResult& r, long from, long to) {
+    std::vector<std::vector<Element>> out{layoutAt(r, from)};
+    for (const Json& l : r.lines)
+        if (l.contains("layout") && l["frame"].get<long>() > from && l["frame"].get<long>() <= to) out.push_back(layoutAt(r, l["frame"].get<long>()));
+    return out;
+}
+
+// Checks a stretch: every problem of every layout in it, and what shows and what does not.
+void checkStretch(const RunResult& r, const Checkpoint& c, const Shape& shape) {
+    std::set<std::string> seen, wrong;
+    for (const std::vector<Element>& layout : layoutsDuring(r, c.from, c.to)) {
+        for (const Element& e : layout) seen.insert(e.name);
+        for (const std::string& p : problems(layout, shape.width, shape.height, c.only)) wrong.insert(p);
+    }
+    for (const std::string& name : c.shown) EXPECT_TRUE(seen.count(name)) << name << " is not on the screen";
+    for (const std::string& name : c.hidden) EXPECT_FALSE(seen.count(name)) << name << " is on the screen";
+    EXPECT_TRUE(wrong.empty()) << joined(std::vector<std::string>(wrong.begin(), wrong.end()));
+}
 
 const std::vector<std::string> kFlightHud = {
     "Minimap Camera", "Radar Label", "CanvasHUD/MissileLabel", "ArmorReadout", "XP Label", "PanelHUD/Speedometer", "PanelHUD/Counters",
     "PanelHUD/Throttle/Backing", "PanelHUD/Throttle/ButtonPower100", "CanvasHUD/ButtonPause", "CanvasHUD/ButtonChangeCamera",
     "CanvasTouch/ButtonNextTarget", "CanvasTouch/ButtonMachineGun", "CanvasTouch/ButtonMissile"};
+// The fight's threat cues, all lit by the shots, the missile and the enemy the scripts put round the jet.
+const std::vector<std::string> kThreatCues = {"Threat Cues/Hit Arc 1", "Threat Cues/Hit Arc 2", "Threat Cues/Hit Arc 3", "Threat Cues/Hit Arc 4",
+                                              "Threat Cues/Missile Arc", "Threat Cues/Missile Label", "Threat Cues/Target Arrow"};
 const std::vector<std::string> kMainMenu = {"Menu/Title1", "Menu/Title2", "Menu/ButtonStartGame/Face", "Menu/ButtonLeaderboard/Face",
                                             "Menu/ButtonMoreGames/Face", "Menu/ButtonMoreGames/ButtonMissions/Face", "Menu/ButtonSNS",
                                             "Version"};
@@ -159,67 +184,80 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+// The jet held still, nose north, with no waves, and then shot at from every side, a missile fired at
+// it from behind and an enemy held low behind on its left, off the screen.
+const char* const kHeld[] = {"*.SpawnPointController.maximumEnemyNumber=0", "Player.FighterController.speed=0",
+                             "Player.transform.position=[0, 60, -200]"};
+const char* const kThreats = R"(
+{"frame": 10, "spawn": {"template": "EnemyBullet", "position": [0, 60, -180], "euler": [0, 180, 0], "name": "Shot Ahead"}}
+{"frame": 15, "spawn": {"template": "EnemyBullet", "position": [20, 60, -200], "euler": [0, 270, 0], "name": "Shot Right"}}
+{"frame": 20, "spawn": {"template": "EnemyBullet", "position": [0, 60, -220], "euler": [0, 0, 0], "name": "Shot Behind"}}
+{"frame": 25, "spawn": {"template": "EnemyBullet", "position": [-20, 60, -200], "euler": [0, 90, 0], "name": "Shot Left"}}
+{"frame": 10, "spawn": {"template": "Enemy_F17", "position": [-60, 0, -280], "euler": [0, 0, 0], "name": "Bandit"}}
+{"frame": 10, "set": {"watch": "Bandit.EnemyPlaneAI.enabled", "value": false}}
+{"frame": 30, "spawn": {"template": "EnemyMissile", "position": [0, 60, -340], "euler": [0, 0, 0], "name": "Incoming"}}
+)";
+
 }  // namespace
 
-// The whole tour on a phone: menus, the flight with the banner in both views, the pause and
-// end-of-flight menus, the menus again with the banner, the missions screen.
+// The whole tour on a phone: menus, the flight with the banner and every threat cue in both views,
+// the pause and end-of-flight menus, the menus again with the banner, the missions screen.
 TEST(HudLayoutRun, EveryScreenOfTheTourHoldsOnEveryShape) {
     const std::vector<Checkpoint> checkpoints = {
-        {"main menu", 230, kMainMenu, {kBanner}, {}},
-        {"fighter selection", 340, kSelection, {kBanner}, {}},
-        {"flight with the banner", 470, plus(kFlightHud, {kBanner, "CanvasTouch/Joystick/Base"}), {"CanvasHUD/ArmorLabel", "Player/Model/Cockpit/Gauges"}, {}},
-        {"cockpit view", 520, plus(kFlightHud, {kBanner, "Player/Model/Cockpit/Gauges", "Player/Model/Cockpit/Panel"}), {}, {}},
-        {"pause menu", 545, {"CanvasMenuPause/Title", "CanvasMenuPause/ButtonResume", "CanvasMenuPause/ButtonRestart", "CanvasMenuPause/ButtonMainMenu", kBanner},
+        {"main menu", 220, 259, kMainMenu, {kBanner}, {}},
+        {"fighter selection", 335, 344, kSelection, {kBanner}, {}},
+        {"flight with the banner", 480, 504, plus(plus(kFlightHud, kThreatCues), {kBanner, "CanvasTouch/Joystick/Base"}),
+         {"CanvasHUD/ArmorLabel", "Player/Model/Cockpit/Gauges"}, {}},
+        {"cockpit view", 515, 545, plus(plus(kFlightHud, kThreatCues), {kBanner, "Player/Model/Cockpit/Gauges", "Player/Model/Cockpit/Panel"}), {}, {}},
+        {"pause menu", 560, 574, {"CanvasMenuPause/Title", "CanvasMenuPause/ButtonResume", "CanvasMenuPause/ButtonRestart", "CanvasMenuPause/ButtonMainMenu", kBanner},
          {"CanvasMenuPause/FlightOver/Title"}, kPauseMenu},
-        {"end-of-flight menu", 780,
+        {"end-of-flight menu", 805, 814,
          {"CanvasMenuPause/FlightOver/Title", "CanvasMenuPause/FlightOver/XP", "CanvasMenuPause/FlightOver/BestXP", "CanvasMenuPause/FlightOver/NewBest",
           "CanvasMenuPause/ButtonRestart", "CanvasMenuPause/ButtonMainMenu", kBanner},
          {"CanvasMenuPause/Title", "CanvasMenuPause/ButtonResume", "AdPlaceholder/AdInterstitial"}, kPauseMenu},
-        {"main menu with the banner", 1020, plus(kMainMenu, {kBanner}), {}, {}},
-        {"fighter selection with the banner", 1110, plus(kSelection, {kBanner}), {}, {}},
-        {"missions screen with the banner", 1250, {"button:Back", "scrollView:", "label:01) Fly 300 km.", "texture:missions_background", kBanner}, {}, {}},
+        {"main menu with the banner", 1000, 1059, plus(kMainMenu, {kBanner}), {}, {}},
+        {"fighter selection with the banner", 1135, 1144, plus(kSelection, {kBanner}), {}, {}},
+        {"missions screen with the banner", 1265, 1285, {"button:Back", "scrollView:", "label:01) Fly 300 km.", "texture:missions_background", kBanner}, {}, {}},
     };
     const std::string tour = tourScript();
     ASSERT_FALSE(tour.empty());
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
-        RunResult r = runner_test::runScript(run("Splash", 1260, shape, "android"), tour);
+        RunResult r = runner_test::runScript(run("Splash", 1290, shape, "android"), tour);
         ASSERT_EQ(r.code, 0) << r.err;
         for (const Checkpoint& c : checkpoints) {
             SCOPED_TRACE(c.name);
-            std::vector<Element> layout = layoutAt(r, c.frame);
-            for (const std::string& name : c.shown) EXPECT_TRUE(find(layout, name)) << name << " is not on the screen";
-            for (const std::string& name : c.hidden) EXPECT_FALSE(find(layout, name)) << name << " is on the screen";
-            std::vector<std::string> wrong = problems(layout, shape.width, shape.height, c.only);
-            EXPECT_TRUE(wrong.empty()) << joined(wrong);
+            checkStretch(r, c, shape);
         }
         // The dashboard keeps to the foot of the screen, under a quarter of it.
-        const std::vector<Element> cockpit = layoutAt(r, 520);
-        if (const Element* dash = find(cockpit, "Player/Model/Cockpit/Panel")) {
-            EXPECT_LE(dash->r.top(), 0.25f * float(shape.height)) << "the cockpit's dashboard reaches up to " << dash->r.top();
-        }
+        const std::vector<Element> cockpit = layoutAt(r, 530);
+        const Element* dash = find(cockpit, "Player/Model/Cockpit/Panel");
+        ASSERT_TRUE(dash);
+        EXPECT_LE(dash->r.top(), 0.25f * float(shape.height)) << "the cockpit's dashboard reaches up to " << dash->r.top();
     }
 }
 
 // The flight without a banner (no advert object in a flight started on its own), on a desktop (no
-// stick) and on a phone, in the chase and the cockpit view.
+// stick) and on a phone, in the chase and the cockpit view, with every threat cue lit.
 TEST(HudLayoutRun, TheFlightHoldsWithoutTheBannerOnDesktopsAndPhones) {
     for (const Shape& shape : kShapes)
         for (const char* platform : {"linux", "android"})
             for (bool cockpit : {false, true}) {
                 SCOPED_TRACE(std::string(shape.name) + " " + platform + (cockpit ? " cockpit" : " chase"));
-                kestrava::RunOptions o = run("GameScene01", 40, shape, platform);
-                if (cockpit) o.overrides = {"Player.PlayerPlaneControl._isCockpitView=true"};
-                RunResult r = runner_test::runInProcess(o);
+                kestrava::RunOptions o = run("GameScene01", 100, shape, platform);
+                o.overrides.assign(std::begin(kHeld), std::end(kHeld));
+                if (cockpit) o.overrides.push_back("Player.PlayerPlaneControl._isCockpitView=true");
+                RunResult r = runner_test::runScript(o, kThreats);
                 ASSERT_EQ(r.code, 0) << r.err;
-                std::vector<Element> layout = layoutAt(r, 39);
-                for (const std::string& name : kFlightHud) EXPECT_TRUE(find(layout, name)) << name;
-                EXPECT_FALSE(find(layout, kBanner));
-                EXPECT_EQ(find(layout, "CanvasTouch/Joystick/Base") != nullptr, std::string(platform) == "android") << "the stick shows on phones only";
-                EXPECT_EQ(find(layout, "Player/Model/Cockpit/Gauges") != nullptr, cockpit);
-                std::vector<std::string> wrong = problems(layout, shape.width, shape.height);
-                EXPECT_TRUE(wrong.empty()) << joined(wrong);
+                std::vector<std::string> hidden = {kBanner};
+                if (std::string(platform) != "android") hidden.push_back("CanvasTouch/Joystick/Base");   // the stick shows on phones only
+                if (!cockpit) hidden.push_back("Player/Model/Cockpit/Gauges");
+                std::vector<std::string> shown = plus(kFlightHud, kThreatCues);
+                if (cockpit) shown.push_back("Player/Model/Cockpit/Gauges");
+                if (std::string(platform) == "android") shown.push_back("CanvasTouch/Joystick/Base");
+                checkStretch(r, Checkpoint{"every frame with the cues", 50, 99, shown, hidden, {}}, shape);
                 // The counter column starts at the same distance from the top-left corner on every shape.
+                const std::vector<Element> layout = layoutAt(r, 60);
                 const Element* missile = find(layout, "CanvasHUD/MissileLabel");
                 ASSERT_TRUE(missile);
                 const float scale = float(shape.height) / 720;
