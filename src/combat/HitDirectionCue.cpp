@@ -16,7 +16,6 @@ using namespace engine;
 KESTRAVA_REGISTER(HitDirectionCue)
 
 namespace {
-constexpr float kArcHalfWidth = 0.35f;   // half the arc's width (40 degrees of the ring), in ring radii
 constexpr float kNearestRing = 0.12f;    // screen heights: the arcs never close in further on the centre
 }  // namespace
 
@@ -76,7 +75,7 @@ void HitDirectionCue::lateUpdate() {
         if (!marker) continue;
         if (!keepOut) keepOut = &keepOut_.rects(*camera, hudring::pathOf(gameObject()));
         const float angle = hudring::bearingFrom(r->transform(), markerDirection[i]);
-        const float ring = hudring::clearOffset(*camera, *keepOut, angle, radius, kArcHalfWidth * radius, kNearestRing);
+        const float ring = hudring::clearOffset(*camera, *keepOut, angle, radius, hudring::arcFootprint(radius), kNearestRing);
         hudring::place(marker->transform(), *camera, angle, 0, depth, ring);
     }
 }

@@ -61,13 +61,24 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 }  // namespace
 
-float clearOffset(const Camera& camera, const std::vector<Rect>& keepOut, float angle, float offset, float halfSize, float nearest) {
+Footprint arcFootprint(float radius) {
+    // sin 20 degrees across; from the ring in to 0.88 of it at the band's ends (0.88 cos 20 degrees).
+    return Footprint{0.342f * radius, 0.173f * radius, 0};
+}
+
+Footprint squareFootprint(float halfSize) { return Footprint{halfSize, halfSize, halfSize}; }
+
+float clearOffset(const Camera& camera, const std::vector<Rect>& keepOut, float angle, float offset, const Footprint& footprint, float nearest) {
     const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
     if (w <= 0 || h <= 0 || keepOut.empty()) return offset;
     const float a = angle * math::kDeg2Rad;
+    const float s = std::sin(a), c = std::cos(a);
+    // The footprint's box, turned to the angle, and the screen rectangle that holds it.
+    const float along = (footprint.inward + footprint.outward) / 2, shift = (footprint.outward - footprint.inward) / 2;
+    const float halfW = (std::fabs(s) * along + std::fabs(c) * footprint.halfAcross) * h;
+    const float halfH = (std::fabs(c) * along + std::fabs(s) * footprint.halfAcross) * h;
     for (float r = offset; r > nearest; r -= 0.005f) {
-        const Rect cue{w / 2 + r * h * std::sin(a) - halfSize * h, h / 2 + r * h * std::cos(a) - halfSize * h, 2 * halfSize * h,
-                       2 * halfSize * h};
+        const Rect cue{w / 2 + (r + shift) * h * s - halfW, h / 2 + (r + shift) * h * c - halfH, 2 * halfW, 2 * halfH};
         bool clear = true;
         for (const Rect& other : keepOut) clear = clear && !overlaps(cue, other);
         if (clear) return r;

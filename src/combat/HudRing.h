@@ -39,11 +39,23 @@ private:
     long gatheredAt_ = -1000;
 };
 
-// How far from the centre (at most `offset`, at least `nearest` screen heights) a cue of `halfSize`
-// screen heights can sit toward `angle` without covering any of `keepOut`: it slides in toward the
-// centre where something is in the way.
+// What a cue covers, in screen heights, around the point `r` from the centre where it sits: `halfAcross`
+// either side along the ring, `inward` toward the centre and `outward` away from it.
+struct Footprint {
+    float halfAcross, inward, outward;
+};
+
+// The arcs' footprint (the hud_arc band: 40 degrees of a ring at 0.88 to 1 of its radius, its outer edge
+// on the ring) for a ring of `radius` screen heights; a square cue's is its half size every way.
+Footprint arcFootprint(float radius);
+Footprint squareFootprint(float halfSize);
+
+// How far from the centre (at most `offset`, at least `nearest` screen heights) a cue of `footprint`
+// can sit toward `angle` without covering any of `keepOut`: it slides in toward the centre where
+// something is in the way. The footprint turns with the cue, so an arc flat across the bottom of the
+// screen slides only as far as its own thickness needs.
 float clearOffset(const engine::Camera& camera, const std::vector<engine::Rect>& keepOut, float angle, float offset,
-                  float halfSize, float nearest);
+                  const Footprint& footprint, float nearest);
 
 // The path of an object from the root, as the screen layout names it ("Threat Cues/Hit Arc 1").
 std::string pathOf(const engine::GameObject& object);

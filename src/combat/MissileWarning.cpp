@@ -53,7 +53,7 @@ void MissileWarning::lateUpdate() {
     GameObject* missile = nearest.get();
     if (lit && arc && missile) {
         const float angle = hudring::bearingFrom(*jet, missile->transform().position() - jet->position());
-        const float ring = hudring::clearOffset(*camera, keepOut_.rects(*camera, hudring::pathOf(gameObject())), angle, radius, 0.35f * radius, 0.12f);
+        const float ring = hudring::clearOffset(*camera, keepOut_.rects(*camera, hudring::pathOf(gameObject())), angle, radius, hudring::arcFootprint(radius), 0.12f);
         hudring::place(arc->transform(), *camera, angle, 0, depth, ring);
     }
 }

@@ -65,7 +65,7 @@ void TargetArrow::lateUpdate() {
     hudring::show(arrow.get(), offScreen, locked ? lockedColor : nearestColor);
     if (offScreen)
         if (GameObject* a = arrow.get()) {
-            const float ring = hudring::clearOffset(*hud, keepOut_.rects(*hud, hudring::pathOf(gameObject())), screenAngle, radius, size / 2, 0.14f);
+            const float ring = hudring::clearOffset(*hud, keepOut_.rects(*hud, hudring::pathOf(gameObject())), screenAngle, radius, hudring::squareFootprint(size / 2), 0.14f);
             hudring::place(a->transform(), *hud, screenAngle, ring, depth, size);
         }
 }
