@@ -105,6 +105,12 @@ bool passes(int rc) {
     }
 }
 
+// Another program holds the file: it may be mid-write, so it must not be read as unchanging.
+bool isLockCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_PROTOCOL;
+}
+
 Check notAStore(const std::string& why) { return {Verdict::NotAStore, why, SQLITE_NOTADB}; }
 
 bool sameWord(const unsigned char* text, const char* word) {
@@ -492,13 +498,19 @@ bool Prefs::openReadOnly(const std::string& path, const std::string& why, bool t
     Connection c;
     Check check = present ? openFile(path, c, Access::Read, kOpenWaitMs) : unavailable("", SQLITE_CANTOPEN);
     // Only a file nobody can be writing may be read as unchanging; a locked one may be mid-write.
-    if (present && check.verdict != Verdict::Usable && !transient)
+    // A full disk that has no room for a WAL store's index file lets no reader in either: then what
+    // the file holds is read once, as it is now, and reads answer from that until it can be written.
+    bool snapshot = false;
+    if (present && check.verdict != Verdict::Usable && !isLockCode(check.code)) {
+        snapshot = transient;
         check = openFile(path, c, Access::ReadImmutable, kOpenWaitMs);
+    }
     if (check.verdict != Verdict::Usable) {
         log::error("settings: cannot use " + path + " (" + why + "); keeping settings in memory, so progress will not be kept");
         return false;
     }
     adopt(c.db, c.get, nullptr, path, Mode::ReadOnly);
+    if (snapshot) closeConnection();   // known_ holds what the file held
     canBecomeWritable_ = transient;
     if (transient) {
         faultWhy_ = why;
@@ -530,7 +542,11 @@ bool Prefs::tryToBecomeWritable(int waitMs) {
 // The value in the file, or the last value seen there when the file refuses the read.
 int Prefs::readStored(const std::string& key, int defaultValue, bool& found) const {
     found = false;
-    if (get_ == nullptr) return defaultValue;
+    if (get_ == nullptr) {   // no table, or a file read once at start
+        auto last = known_.find(key);
+        found = last != known_.end();
+        return found ? last->second : defaultValue;
+    }
     int result = defaultValue;
     sqlite3_reset(get_);
     int rc = sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -575,7 +591,7 @@ bool Prefs::hasKey(const std::string& key) const {
 
 std::vector<std::pair<std::string, int>> Prefs::all() const {
     std::map<std::string, int> merged;
-    bool fromFile = get_ == nullptr;   // no table: nothing stored
+    bool fromFile = false;   // else what was seen in the file (nothing for a file without a table)
     if (get_ != nullptr) {
         Statement q;
         int rc = sqlite3_prepare_v2(db_, kAll, -1, &q.stmt, nullptr);

@@ -78,9 +78,10 @@ struct WriteLog {
 };
 
 // A disk that can fill up or fail to read. While full, writes that would make a file longer fail as
-// a full disk fails them (SQLITE_FULL); writes within a file's present length still land. While
-// unreadable, every read of a store file fails (SQLITE_IOERR_READ). Installed as SQLite's default
-// for the life of the object, so the store under test uses it without knowing.
+// a full disk fails them (SQLITE_FULL); writes within a file's present length still land, and a WAL
+// store's index file (PATH-shm) cannot grow, which SQLite reports as SQLITE_IOERR_SHMSIZE to readers
+// and writers alike. While unreadable, every read of a store file fails (SQLITE_IOERR_READ). Installed
+// as SQLite's default for the life of the object, so the store under test uses it without knowing.
 class FaultyDisk {
 public:
     static inline bool full = false;
@@ -106,6 +107,7 @@ private:
     struct File {
         sqlite3_file base;
         sqlite3_file* real;
+        std::string* indexPath;   // a main database file's PATH-shm, else null
     };
     static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
@@ -113,6 +115,7 @@ private:
         auto* under = static_cast<sqlite3_vfs*>(vfs->pAppData);
         File* file = reinterpret_cast<File*>(f);
         file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->indexPath = (flags & SQLITE_OPEN_MAIN_DB) && name ? new std::string(std::string(name) + "-shm") : nullptr;
         int rc = under->xOpen(under, name, file->real, flags, outFlags);
         file->base.pMethods = file->real->pMethods ? &methods(file->real->pMethods) : nullptr;
         return rc;
@@ -133,7 +136,10 @@ private:
         auto it = made.find(under);
         if (it != made.end()) return it->second;
         sqlite3_io_methods m = *under;
-        m.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+        m.xClose = [](sqlite3_file* f) {
+            delete reinterpret_cast<File*>(f)->indexPath;
+            return real(f)->pMethods->xClose(real(f));
+        };
         m.xRead = [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
             return unreadable ? SQLITE_IOERR_READ : real(f)->pMethods->xRead(real(f), p, n, o);
         };
@@ -148,7 +154,14 @@ private:
         m.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
         m.xDeviceCharacteristics = [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
         if (under->iVersion >= 2) {
-            m.xShmMap = [](sqlite3_file* f, int i, int sz, int ext, void volatile** p) { return real(f)->pMethods->xShmMap(real(f), i, sz, ext, p); };
+            m.xShmMap = [](sqlite3_file* f, int i, int sz, int ext, void volatile** p) {
+                const std::string* index = reinterpret_cast<File*>(f)->indexPath;
+                std::error_code ec;
+                if (full && ext && index && !fs::exists(*index, ec)) return SQLITE_IOERR_SHMSIZE;
+                if (full && ext && index && fs::file_size(*index, ec) < static_cast<std::uintmax_t>(i + 1) * static_cast<std::uintmax_t>(sz))
+                    return SQLITE_IOERR_SHMSIZE;
+                return real(f)->pMethods->xShmMap(real(f), i, sz, ext, p);
+            };
             m.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return real(f)->pMethods->xShmLock(real(f), o, n, fl); };
             m.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
             m.xShmUnmap = [](sqlite3_file* f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); };
@@ -352,25 +365,45 @@ TEST_F(PrefsFaultTest, ADiskThatFillsUpMidFlightKeepsTheChangesAndNeverCallsThem
 }
 
 TEST_F(PrefsFaultTest, ADiskFullAtStartStillShowsStoredProgress) {
-    runSql(file(),
-           "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-           "INSERT INTO settings VALUES('destroy20Enemies', 7);");
-    FaultyDisk disk;
-    FaultyDisk::full = true;
-    {
-        Prefs prefs(file());
-        EXPECT_NE(prefs.mode(), Prefs::Mode::Memory);
-        EXPECT_EQ(prefs.getInt("destroy20Enemies"), 7);
-        prefs.setInt("destroy20Enemies", 8);
-        EXPECT_EQ(prefs.getInt("destroy20Enemies"), 8);
-        EXPECT_EQ(prefs.pendingCount(), 1u);
-        FaultyDisk::full = false;
-        prefs.retry(0);
-        prefs.retry(5);
-        EXPECT_EQ(prefs.pendingCount(), 0u);
+    struct Case {
+        const char* name;
+        bool wal;   // the store as the game leaves it (WAL, its index file gone), else as another tool wrote it
+    };
+    const Case cases[] = {{"plain store", false}, {"WAL store", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.wal ? "wal.db" : "plain.db";
+        const std::string path = file(name);
+        if (c.wal) {
+            Prefs(path).setInt("destroy20Enemies", 7);
+            ASSERT_FALSE(fs::exists(path + "-shm")) << "the game leaves no index file for a full disk to refuse";
+        } else {
+            runSql(path, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                         "INSERT INTO settings VALUES('destroy20Enemies', 7);");
+        }
+        FaultyDisk disk;
+        FaultyDisk::full = true;
+        {
+            Prefs prefs(path);
+            EXPECT_EQ(prefs.mode(), Prefs::Mode::ReadOnly);
+            EXPECT_EQ(prefs.getInt("destroy20Enemies"), 7);
+            EXPECT_EQ(prefs.all(), (Entries{{"destroy20Enemies", 7}}));
+            prefs.setInt("destroy20Enemies", 8);
+            EXPECT_EQ(prefs.getInt("destroy20Enemies"), 8);
+            EXPECT_EQ(prefs.pendingCount(), 1u);
+            prefs.retry(0);
+            prefs.retry(5);
+            EXPECT_EQ(prefs.pendingCount(), 1u) << "nothing is written while the disk is full";
+            FaultyDisk::full = false;
+            prefs.retry(10);
+            prefs.retry(20);
+            EXPECT_EQ(prefs.pendingCount(), 0u);
+            EXPECT_EQ(prefs.mode(), Prefs::Mode::Writable);
+        }
+        EXPECT_EQ(storedIn(path), (Entries{{"destroy20Enemies", 8}}));
+        EXPECT_EQ(logCount(Level::Error, "progress will not be kept"), 0u);
+        EXPECT_TRUE(filesStartingWith(name + ".bad-").empty());
     }
-    EXPECT_EQ(storedIn(file()), (Entries{{"destroy20Enemies", 8}}));
-    EXPECT_TRUE(filesStartingWith("prefs.db.bad-").empty());
 }
 
 // --- read-only files and folders. Root may write anything, so as root these run in a child process
