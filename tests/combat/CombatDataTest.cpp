@@ -15,7 +15,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/EffectPuff.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/MeshRenderer.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/EnemyAIMonitor.h"
@@ -126,7 +126,9 @@ TEST(CombatData, EffectsAndSoundsCleanThemselvesUpOrAreCleanedUp) {
     for (const char* name : {"Explosion", "Smoke", "Impact"}) {
         engine::World world;
         engine::Ref<GameObject> fx(world.instantiate(*world.loadTemplate(name), {0, 0, 0}, engine::math::identity()));
-        ASSERT_NE(fx->getComponent<engine::EffectPuff>(), nullptr) << name;
+        auto* emitter = fx->getComponent<engine::ParticleEmitter>();
+        ASSERT_NE(emitter, nullptr) << name;
+        EXPECT_TRUE(emitter->destroyWhenDone) << name;
         for (int i = 0; i < 60 * 3; ++i) world.step(kDt);
         EXPECT_FALSE(fx) << name << " is gone after three seconds";
     }

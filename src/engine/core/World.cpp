@@ -403,6 +403,7 @@ void World::unloadScene() {
     endOfFrameDestroy();
     scheduler_.sweep();
     tweens_->clear();
+    render_->particles().clear();
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](const DelayedDestroy& d) { return !d.target; }),
                            delayedDestroys_.end());

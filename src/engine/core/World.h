@@ -9,7 +9,8 @@
 //   6. lateUpdate
 //   7. end-of-frame destruction, then settings changes kept in memory tried again (never waiting on
 //      a lock), then a requested scene load (which first waits briefly for a busy settings store)
-//   8. render (visibility "drawn by a camera this frame" is computed here, also headless)
+//   8. render (particles move on; visibility "drawn by a camera this frame" is computed here, also
+//      headless)
 //   9. GUI pass (onGUI), then present
 //
 // Sections: options · objects · scenes · services · frame · hooks

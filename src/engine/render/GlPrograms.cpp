@@ -245,6 +245,10 @@ bool GlPrograms::init(bool desktopGl, std::string& error) {
     return true;
 }
 
+unsigned GlPrograms::compileProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& error) const {
+    return link(header_ + vertexSource, header_ + fragmentSource, error);
+}
+
 GlPrograms::~GlPrograms() {
     for (GlMeshProgram& p : meshes_)
         if (p.id) glDeleteProgram(p.id);

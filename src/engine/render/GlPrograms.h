@@ -49,6 +49,9 @@ public:
     // reason is logged once).
     GlMeshProgram* mesh(unsigned variant);
     const GlSkyProgram& sky() const { return sky_; }
+    // Links a program of another drawer's own sources (the particles') after this context's #version
+    // line; 0 with the reason when it does not compile or link.
+    unsigned compileProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& error) const;
 
     // The option bits a surface needs: lighting unless unlit, fog when the scene has it and the
     // surface is lit, a texture or a coverage atlas.

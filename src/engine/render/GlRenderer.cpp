@@ -30,11 +30,13 @@
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FontAtlas.h"
+#include "engine/render/GlParticles.h"
 #include "engine/render/GlPrograms.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshChunks.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Particles.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Ui.h"
@@ -126,11 +128,11 @@ struct GlRenderer::Impl {
     };
     // One blended thing, drawn farthest first. Whatever is drawn blended joins this queue with its
     // depth and its kind, so that all of them interleave by distance.
-    enum class BlendedKind { Mesh, Text };
+    enum class BlendedKind { Mesh, Text, Particle };
     struct BlendedDraw {
         float depth;
         BlendedKind kind;
-        std::size_t instance;         // Mesh
+        std::size_t instance;         // Mesh: into instances; Particle: into visibleParticles
         TextMesh* text;               // Text
     };
     // The camera being drawn.
@@ -154,6 +156,12 @@ struct GlRenderer::Impl {
     std::vector<Instance> instances;
     std::vector<OpaqueDraw> opaque;
     std::vector<BlendedDraw> blended;
+    // The particles the camera sees; a run of them between other blended things is one draw.
+    GlParticles particles;
+    const Particles* particleStore = nullptr;
+    ParticleView particleView;
+    std::vector<VisibleParticle> visibleParticles;
+    std::vector<const VisibleParticle*> particleOrder;
     View view;
     unsigned viewSerial = 0;
     GlMeshProgram* bound = nullptr;
@@ -191,6 +199,7 @@ struct GlRenderer::Impl {
     void drawOpaque();
     void drawSky(const Camera& camera);
     void drawBlended();
+    void uploadParticles();
 
     GlMeshProgram* use(unsigned variant);
     void drawInstance(const Instance& in, GLint first, GLsizei count);
@@ -493,6 +502,15 @@ void GlRenderer::Impl::collect(World& world, Camera& cam, const std::vector<Mesh
         if (t->text.empty() || layer < 0 || layer > 31 || !(cam.cullingMask & static_cast<int>(1u << layer))) continue;
         blended.push_back({glm::dot(t->transform().position() - view.position, view.forward), BlendedKind::Text, 0, t});
     }
+    visibleParticles.clear();
+    const Particles& store = world.render().particles();
+    particleStore = &store;
+    if (store.size() > 0) {
+        particleView = ParticleView::of(cam, *view.settings);
+        store.collect(particleView, visibleParticles);
+        for (std::size_t i = 0; i < visibleParticles.size(); ++i)
+            blended.push_back({visibleParticles[i].depth, BlendedKind::Particle, i, nullptr});
+    }
 }
 
 void GlRenderer::Impl::drawOpaque() {
@@ -531,7 +549,10 @@ void GlRenderer::Impl::drawBlended() {
     std::stable_sort(blended.begin(), blended.end(), [](const BlendedDraw& a, const BlendedDraw& b) { return a.depth > b.depth; });
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    for (const BlendedDraw& q : blended) {
+    uploadParticles();
+    std::size_t particlesDrawn = 0;
+    for (std::size_t i = 0; i < blended.size(); ++i) {
+        const BlendedDraw& q = blended[i];
         switch (q.kind) {
             case BlendedKind::Mesh: {
                 const Instance& in = instances[q.instance];
@@ -544,10 +565,32 @@ void GlRenderer::Impl::drawBlended() {
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 drawText(*q.text);
                 break;
+            case BlendedKind::Particle: {
+                // The whole run of particles up to the next other thing, in one draw.
+                std::size_t end = i + 1;
+                while (end < blended.size() && blended[end].kind == BlendedKind::Particle) ++end;
+                if (!particleOrder.empty()) {
+                    particles.draw(view.viewProj, particlesDrawn, end - i);
+                    bound = nullptr;
+                    ++drawCalls;
+                }
+                particlesDrawn += end - i;
+                i = end - 1;
+                break;
+            }
         }
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+// The quads of every particle in the queue, in its (sorted) order, go up in one buffer.
+void GlRenderer::Impl::uploadParticles() {
+    particleOrder.clear();
+    if (visibleParticles.empty()) return;
+    for (const BlendedDraw& q : blended)
+        if (q.kind == BlendedKind::Particle) particleOrder.push_back(&visibleParticles[q.instance]);
+    if (!particles.upload(programs, *particleStore, particleView, particleOrder)) particleOrder.clear();
 }
 
 // ---------------------------------------------------------------- drawing meshes and texts

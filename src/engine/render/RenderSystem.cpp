@@ -106,6 +106,8 @@ bool Frustum::intersectsBox(const Vec3& c, const Vec3& ax, const Vec3& ay, const
 // ---------------------------------------------------------------- the render step
 
 void RenderSystem::render() {
+    particles_.advance(world_.time().deltaTime);
+
     // World boxes once per frame, shared by every camera.
     boxes_.resize(renderers_.size());
     for (std::size_t i = 0; i < renderers_.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/render/Particles.h"
 
 namespace engine {
 
@@ -50,7 +51,8 @@ public:
     void setBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& backend() { return *backend_; }
 
-    // Visibility for every renderer, then the backend's drawing of the cameras and canvases.
+    // Particles move on, visibility for every renderer, then the backend's drawing of the cameras and
+    // canvases.
     void render();
     // The GUI pass around onGUI: the render backend's hooks and the GUI backend's begin and end.
     void beginGui();
@@ -71,6 +73,10 @@ public:
     void add(TextMesh& t);
     void remove(TextMesh& t);
 
+    // The world's particles; the render step advances them by the frame's game time before the
+    // cameras draw, and a scene change clears them.
+    Particles& particles() { return particles_; }
+
     // Counters for benchmarks and tests.
     int lastVisibleCount() const { return lastVisible_; }
 
@@ -87,6 +93,7 @@ private:
     std::vector<Camera*> sortedCameras_;
     std::vector<Box> boxes_;
     std::vector<MeshRenderer*> scratch_;
+    Particles particles_;
     int lastVisible_ = 0;
 };
 
