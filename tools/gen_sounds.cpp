@@ -299,6 +299,34 @@ Buffer pickup() {
     return out;
 }
 
+// Missile pickup: the clack-clack of two rounds sliding into their rails, then the chime a fifth
+// higher than the armour's (A6 then E7), so a pilot hears which one it was; 0.7 s.
+Buffer pickupMissile() {
+    Rng rng(0x72656c6f6164ull);
+    Buffer out = makeBuffer(0.7);
+    Biquad bp;
+    bp.bandpass(2200, 1.4);
+    auto clack = [&](double at) {
+        const size_t start = static_cast<size_t>(at * kRate);
+        for (size_t i = 0; i < static_cast<size_t>(0.05 * kRate) && start + i < out.size(); ++i)
+            out[start + i] += 1.6 * bp.step(rng.noise()) * std::exp(-timeOf(i) / 0.006);
+        addDecayingTone(out, start, 240, 0.7, 0.018, 0.08);   // the body of the rail
+    };
+    clack(0.0);
+    clack(0.07);
+    auto note = [&](double at, double freq, double tau) {
+        const size_t start = static_cast<size_t>(at * kRate);
+        addDecayingTone(out, start, freq, 0.8, tau, 0.55);
+        addDecayingTone(out, start, freq * 2, 0.25, tau * 0.7, 0.55, 0.3);
+        addDecayingTone(out, start, freq * 3.1, 0.08, tau * 0.4, 0.55, 1.1);
+    };
+    note(0.15, 1760.0, 0.14);
+    note(0.25, 2637.0, 0.2);
+    fadeEdges(out, 0.0005, 0.03);
+    normalise(out, -3);
+    return out;
+}
+
 // Menu click: a short tick; 80 ms.
 Buffer click() {
     Rng rng(0x636c6963ull);
@@ -390,8 +418,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<SoundDef> sounds = {{"engine", engine},       {"gun", gun},       {"missile", missile},
                                           {"explosion", explosion}, {"target", target}, {"lock", lock},
-                                          {"pickup", pickup},       {"click", click},   {"hit", hit},
-                                          {"warning", warning}};
+                                          {"pickup", pickup},       {"pickup_missile", pickupMissile},
+                                          {"click", click},         {"hit", hit},       {"warning", warning}};
     double seconds = 0;
     for (const SoundDef& s : sounds) {
         const Buffer b = s.make();

@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/TextFlash.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/ItemSpawnController.h"
 
@@ -33,6 +34,8 @@ void Item::onTriggerEnter(Collider& other) {
             GameObject* sound = instantiate(*getItemSoundTemplate.get(), transform().position(), math::identity());
             world().destroy(sound, kSoundLife);
         }
+        // The counter that changed flashes (the HUD's counters answer the pickups' tags).
+        TextFlash::raise(world(), gameObject().tag);
     }
     world().destroy(&gameObject());
 }

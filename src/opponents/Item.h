@@ -1,5 +1,6 @@
 // A pickup waiting in the battle area. Flying through it gives the player armour ("ItemMedicine")
-// or missiles ("ItemMissile"), chimes, and takes it off its spawn point.
+// or missiles ("ItemMissile"), plays its cue, flashes the HUD counter that answers its tag
+// (engine::TextFlash) and takes it off its spawn point.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -74,18 +74,18 @@ TEST(Item, CollectingChimesWhereThePickupWasLeavesTheListAndRemovesThePickup) {
     ASSERT_EQ(rig.spawner->arrayOfItems.size(), 1u);
     EXPECT_EQ(rig.spawner->arrayOfItems[0]->name, "ItemMedicine");
 
-    std::vector<GameObject*> chimes = rig.w.named("SoundPickup");
+    std::vector<GameObject*> chimes = rig.w.named("SoundPickupMissile");
     ASSERT_EQ(chimes.size(), 1u);
     EXPECT_EQ(chimes[0]->transform().position(), where);
     rig.w.step();
-    EXPECT_EQ(rig.sounds, std::vector<std::string>{"pickup"});
+    EXPECT_EQ(rig.sounds, std::vector<std::string>{"pickup_missile"});
     EXPECT_EQ(rig.w.count("ItemMissile"), 0) << "gone at the end of the frame";
 
     const double collected = rig.w.world.time().time;
     rig.w.runUntil(collected + 4.9);
-    EXPECT_EQ(rig.w.count("SoundPickup"), 1);
+    EXPECT_EQ(rig.w.count("SoundPickupMissile"), 1);
     rig.w.runUntil(collected + 5.1);
-    EXPECT_EQ(rig.w.count("SoundPickup"), 0) << "the chime's copy lasts five seconds";
+    EXPECT_EQ(rig.w.count("SoundPickupMissile"), 0) << "the chime's copy lasts five seconds";
 }
 
 TEST(Item, OnlyThePlayerCollectsAndAnUnknownTagVanishesQuietly) {
@@ -125,7 +125,7 @@ TEST(Item, FlyingTheJetThroughTheVolumeCollectsItOnce) {
     EXPECT_EQ(rig.w.player->missileCount, 5);
     EXPECT_EQ(rig.w.count("ItemMedicine") + rig.w.count("ItemMissile"), 0);
     EXPECT_TRUE(rig.spawner->arrayOfItems.empty());
-    EXPECT_EQ(rig.sounds, (std::vector<std::string>{"pickup", "pickup"}));
+    EXPECT_EQ(rig.sounds, (std::vector<std::string>{"pickup", "pickup_missile"})) << "armour chimes, missiles clack into their rails";
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(WorldFlight, FlyingThroughPickupsAddsMissilesAndArmourAndChimes) {
     EXPECT_EQ(last["#tag:ItemMedicine"], 0);
     int chimes = 0;
     for (const Json& e : run.events("sound"))
-        if (e["sound"] == "pickup") ++chimes;
+        if (e["sound"] == "pickup" || e["sound"] == "pickup_missile") ++chimes;
     EXPECT_EQ(chimes, 2) << "one chime per pickup";
     // Missiles come first: 30 units at 40 per second.
     std::vector<float> missiles = numbers(frames, "Player.PlayerPlaneControl.missileCount");

@@ -70,7 +70,7 @@ TEST(AudioClip, LoadsTheGeneratedSoundsByName) {
     EXPECT_EQ(gun->sampleRate, 22050);
     EXPECT_EQ(gun->channels, 1);
     EXPECT_EQ(gun->samples.size(), 10u * 1102) << "ten shots of 1102 samples";
-    for (const char* name : {"engine", "missile", "explosion", "target", "lock", "pickup", "click", "hit"}) {
+    for (const char* name : {"engine", "missile", "explosion", "target", "lock", "pickup", "pickup_missile", "click", "hit", "warning"}) {
         SCOPED_TRACE(name);
         AudioClip* clip = w.assets().get<AudioClip>(name, &error);
         ASSERT_NE(clip, nullptr) << error;
