@@ -45,6 +45,20 @@ Json box(const std::string& name, const std::string& material, engine::Vec3 p, e
                 {"components", {{"MeshRenderer", {{"mesh", "cube"}, {"material", material}}}}}};
 }
 
+// A particle emitter that leaves one still particle of this size and colour at the position; a
+// material of the fixtures makes it add light. nearFade: where it fades as it fills the view.
+Json puff(const std::string& name, engine::Vec3 p, float size, engine::Vec4 colour, const std::string& material = "",
+          engine::Vec2 nearFade = {0.5f, 0.9f}) {
+    Json emitter = {{"burst", 1},
+                    {"lifetime", {10, 10}},
+                    {"size", {size, size}},
+                    {"startColor", {colour.x, colour.y, colour.z, colour.w}},
+                    {"endColor", {colour.x, colour.y, colour.z, colour.w}},
+                    {"nearFade", {nearFade.x, nearFade.y}}};
+    if (!material.empty()) emitter["material"] = material;
+    return Json{{"name", name}, {"position", {p.x, p.y, p.z}}, {"components", {{"ParticleEmitter", emitter}}}};
+}
+
 class GlRendererWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,4 +185,32 @@ TEST_F(GlRendererWindow, WhatNoCameraCoversIsBlack) {
     frame({box("Near", "Red", {0, 0, 5}, {1, 1, 1})}, Json{{"clearFlags", "Depth"}});
     EXPECT_TRUE(near(at(32, 32), {255, 0, 0}));
     EXPECT_TRUE(near(at(2, 2), {0, 0, 0}));
+}
+
+TEST_F(GlRendererWindow, ParticlesAreSoftDiscsThatCoverOrAddLightAndNeverFillTheView) {
+    auto& renderer = dynamic_cast<engine::GlRenderer&>(world->render().backend());
+    // At 10 units the view is 11.5 units tall: a particle 4 across is 22 pixels wide, centred.
+    const Json wall = box("Far", "Blue", {0, 0, 20}, {40, 40, 1});
+    frame({wall, puff("Smoke", {0, 0, 10}, 4, {0, 0, 0, 1})});
+    EXPECT_TRUE(near(at(32, 32), {0, 0, 0}, 10)) << "black smoke covers its centre";
+    const Rgb rim = at(41, 32);   // 0.8 of its radius out: thin
+    EXPECT_GT(rim.b, 100) << "its edge is soft";
+    EXPECT_LT(rim.b, 240) << "but there";
+    EXPECT_TRUE(near(at(41, 23), {0, 0, 255})) << "round: nothing in the quad's corner";
+    EXPECT_TRUE(near(at(50, 32), {0, 0, 255})) << "nothing beyond it";
+
+    // Light adds to what is behind it; smoke and light next to each other in depth are one draw.
+    frame({wall, puff("Red", {0, 0, 10}, 4, {1, 1, 1, 1}, "RedLight")});
+    EXPECT_TRUE(near(at(32, 32), {255, 0, 255}, 10)) << "red light on blue";
+    const int oneParticle = renderer.lastDrawCalls();
+    frame({wall, puff("Red", {0, 0, 10}, 4, {1, 1, 1, 1}, "RedLight"), puff("Green", {0, 0, 11}, 4, {1, 1, 1, 1}, "GreenLight"),
+           puff("Smoke", {3, 0, 12}, 2, {0, 0, 0, 1})});
+    EXPECT_TRUE(near(at(32, 32), {255, 255, 255}, 10)) << "red and green light on blue";
+    EXPECT_EQ(renderer.lastDrawCalls(), oneParticle) << "three particles of three materials in one draw";
+
+    // An opaque box in front hides a particle; a particle that would fill the view is faded out.
+    frame({wall, box("Near", "Red", {0, 0, 5}, {1, 1, 1}), puff("Behind", {0, 0, 10}, 4, {1, 1, 1, 1}, "GreenLight")});
+    EXPECT_TRUE(near(at(32, 32), {255, 0, 0})) << "behind the box";
+    frame({wall, puff("Close", {0, 0, 10}, 12, {0, 0, 0, 1}, "", {0.15f, 0.35f})});
+    EXPECT_TRUE(near(at(32, 32), {0, 0, 255})) << "a puff as tall as the view is gone";
 }
