@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Windowed frames: the game in a real window at 1280x720 with vsync off, as a player's machine draws
 # it. Frames per second of the main menu, and of the flight with the Mesa software renderer limited to
-# 2 threads (what a 2-core machine gets) and to 15; the time from the program's start to its first
+# 2 threads (what a 2-core machine gets) and to 15, and of the flight with effects in view (2 threads); the time from the program's start to its first
 # frame on screen, for the splash and for a flight; the peak resident memory of a flight.
 # Without a display (no DISPLAY) the runs go to a virtual one (Xvfb) that the script starts and stops.
 # Usage: bench/rows/20-windowed.sh BUILD_DIR
@@ -19,7 +19,8 @@ frames=${BENCH_WINDOW_FRAMES:-300}
 scratch=${BENCH_SCRATCH:-$(mktemp -d)}
 rows=("main menu, frames per second, 2 renderer threads" "flight, frames per second, 2 renderer threads"
       "flight, frames per second, 15 renderer threads" "splash, start to first frame on screen"
-      "flight, start to first frame on screen" "flight, peak resident memory")
+      "flight, start to first frame on screen" "flight, peak resident memory"
+      "flight with explosions, smoke and missile trails, frames per second, 2 renderer threads")
 
 skip_all() {
   for label in "${rows[@]}"; do bench_skip "$label" "$1"; done
@@ -72,6 +73,13 @@ if run 2 --scene GameScene01 --frames "$frames"; then
 else
   bench_skip "${rows[1]}" "the run failed (see the log)"
   bench_skip "${rows[5]}" "the run failed (see the log)"
+fi
+# The same flight with effects in view all along (bench/fixtures/effects.jsonl: four explosions, hit
+# smoke and a missile every second); a build that plays no input script in a window skips it.
+if run 2 --scene GameScene01 --frames "$frames" --input bench/fixtures/effects.jsonl; then
+  bench_row "${rows[6]}" "$(fps)" fps higher
+else
+  bench_skip "${rows[6]}" "the run failed (a build before windowed input scripts; see the log)"
 fi
 if run 15 --scene GameScene01 --frames "$frames"; then bench_row "${rows[2]}" "$(fps)" fps higher; else bench_skip "${rows[2]}" "the run failed (see the log)"; fi
 # Starts: one warm-up, then the timed one.
