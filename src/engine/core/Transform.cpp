@@ -14,19 +14,34 @@ Transform::Transform(const Transform& other)
       localRotation_(other.localRotation_),
       localScale_(other.localScale_) {}
 
+// The same arithmetic as the parent's transformPoint, so a kept value is the very float the chain
+// would give.
+void Transform::computeWorld() const {
+    const Vec3 parentPosition = parent_->position();
+    const Quat parentRotation = parent_->rotation();
+    const Vec3 parentScale = parent_->lossyScale();
+    worldPosition_ = parentPosition + math::rotate(parentRotation, parentScale * localPosition_);
+    worldRotation_ = math::multiply(parentRotation, localRotation_);
+    worldScale_ = parentScale * localScale_;
+    worldValid_ = true;
+}
+
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+    if (!worldValid_) computeWorld();
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
     if (!parent_) return localRotation_;
-    return math::multiply(parent_->rotation(), localRotation_);
+    if (!worldValid_) computeWorld();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
-    return parent_->lossyScale() * localScale_;
+    if (!worldValid_) computeWorld();
+    return worldScale_;
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
@@ -41,10 +56,12 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
 
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    changed();
 }
 
 void Transform::setRotation(const Quat& q) {
     localRotation_ = parent_ ? math::multiply(math::inverse(parent_->rotation()), q) : q;
+    changed();
 }
 
 void Transform::translate(const Vec3& delta, Space space) {
@@ -54,8 +71,12 @@ void Transform::translate(const Vec3& delta, Space space) {
 
 void Transform::rotate(const Vec3& e, Space space) {
     Quat q = math::euler(e);
-    if (space == Space::Self) localRotation_ = math::multiply(localRotation_, q);
-    else setRotation(math::multiply(q, rotation()));
+    if (space == Space::Self) {
+        localRotation_ = math::multiply(localRotation_, q);
+        changed();
+    } else {
+        setRotation(math::multiply(q, rotation()));
+    }
 }
 
 void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
@@ -77,11 +98,13 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    changed();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
         localScale_ = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+        changed();
     }
     GameObject& go = gameObject();
     go.refreshActiveInHierarchy(parent_ ? parent_->gameObject().activeInHierarchy() : true);

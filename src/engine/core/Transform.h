@@ -1,5 +1,6 @@
 // Position, rotation and scale of an object, local to its parent, with world getters and setters.
-// World values are computed from the parent chain when asked (chains are short in this game).
+// World values are computed from the parent chain when first asked and kept until this transform or
+// one above it changes (the change marks the whole subtree below it).
 #pragma once
 
 #include <vector>
@@ -23,10 +24,10 @@ public:
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quat& q) { localRotation_ = q; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = math::euler(e); }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; changed(); }
+    void setLocalRotation(const Quat& q) { localRotation_ = q; changed(); }
+    void setLocalScale(const Vec3& s) { localScale_ = s; changed(); }
+    void setLocalEulerAngles(const Vec3& e) { localRotation_ = math::euler(e); changed(); }
 
     // --- world
     Vec3 position() const;
@@ -63,11 +64,29 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    // A local value or the parent changed: the world values of this transform and of everything
+    // below it are out of date. (Below a transform whose world values are out of date, all are.)
+    void changed() {
+        worldValid_ = false;
+        for (Transform* c : children_) c->worldChanged();
+    }
+    void worldChanged() {
+        if (!worldValid_) return;
+        worldValid_ = false;
+        for (Transform* c : children_) c->worldChanged();
+    }
+    void computeWorld() const;
+
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = math::identity();
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // World values of a transform with a parent, valid while worldValid_.
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_ = math::identity();
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool worldValid_ = false;
 };
 
 KESTRAVA_COMPONENT(Transform)   // placement in world and local terms, as properties (Transform.cpp)

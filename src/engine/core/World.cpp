@@ -182,6 +182,7 @@ GameObject* World::instantiate(const Template& tpl, const Vec3& position, const 
     GameObject* root = order.front();
     root->transform().localPosition_ = position;
     root->transform().localRotation_ = rotation;
+    root->transform().changed();
     for (auto& o : made) adoptFromLoader(std::move(o));
     if (hooks.beforeAwake) hooks.beforeAwake(order, false);
     wakeAll(order);

@@ -28,10 +28,18 @@ Rect screenOf(const Component& c) {
     return {0, 0, float(d.screenWidth), float(d.screenHeight)};
 }
 
+// Layout asks every ancestor of every element for its canvas and rectangle, each time a rectangle is
+// wanted; these ask by the registered type (a walk of pointers) instead of a dynamic_cast on each of
+// the object's components, which compares type names on every miss.
+Canvas* canvasOn(const GameObject& o) { return static_cast<Canvas*>(o.getComponent(typeInfoOf<Canvas>())); }
+const RectTransform* rectOn(const GameObject& o) {
+    return static_cast<const RectTransform*>(o.getComponent(typeInfoOf<RectTransform>()));
+}
+
 const Canvas* rootCanvasOf(const GameObject& o) {
     const Canvas* root = nullptr;
     for (const Transform* t = &o.transform(); t; t = t->parent())
-        if (const Canvas* c = t->gameObject().getComponent<Canvas>()) root = c;
+        if (const Canvas* c = canvasOn(t->gameObject())) root = c;
     return root;
 }
 
@@ -45,8 +53,8 @@ Rect canvasAreaOf(const RectTransform& r) {
 Rect parentRectOf(const RectTransform& r) {
     for (const Transform* p = r.transform().parent(); p; p = p->parent()) {
         const GameObject& g = p->gameObject();
-        if (const RectTransform* pr = g.getComponent<RectTransform>()) return pr->screenRect();
-        if (g.getComponent<Canvas>()) break;
+        if (const RectTransform* pr = rectOn(g)) return pr->screenRect();
+        if (canvasOn(g)) break;
     }
     return canvasAreaOf(r);
 }
@@ -57,7 +65,7 @@ float scaleOf(const RectTransform& r) {
 }
 
 bool isRootCanvasObject(const RectTransform& r) {
-    const Canvas* own = r.getComponent<Canvas>();
+    const Canvas* own = canvasOn(r.gameObject());
     return own && rootCanvasOf(r.gameObject()) == own;
 }
 
@@ -71,6 +79,8 @@ Vec2 anchorReference(const RectTransform& r, const Rect& parent) {
 }  // namespace
 
 // ---------------------------------------------------------------- layout
+
+void Canvas::awake() { gameObject().world().ui().addCanvas(*this); }
 
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvasOf(gameObject());
@@ -88,7 +98,7 @@ Rect Canvas::area() const {
 
 Canvas* RectTransform::canvas() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (Canvas* c = t->gameObject().getComponent<Canvas>()) return c;
+        if (Canvas* c = canvasOn(t->gameObject())) return c;
     return nullptr;
 }
 

@@ -37,6 +37,8 @@ struct Rect {
 // Disabling the component hides the canvas and stops all pointer events in it.
 class Canvas : public Component {
 public:
+    void awake() override;          // joins the UI system's list of canvases
+
     int sortingOrder = 0;           // higher draws (and takes pointers) above lower
     static constexpr int kOverlayOrder = 1000;   // from here up also over the immediate-mode GUI (advert placeholders)
     float referenceHeight = 720;    // content is laid out for this screen height and scaled to fit

@@ -78,12 +78,26 @@ UiSystem::UiSystem(World& world) : world_(world) {}
 
 // ---------------------------------------------------------------- canvases and hit testing
 
+void UiSystem::addCanvas(Canvas& canvas) { canvases_.emplace_back(&canvas); }
+
+std::vector<Canvas*> UiSystem::everyCanvas() const {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& c) { return !c; }), canvases_.end());
+    std::vector<Canvas*> out;
+    out.reserve(canvases_.size());
+    for (const Ref<Canvas>& c : canvases_) out.push_back(c.get());
+    // Objects are numbered as they are made, so this is the order of the world's objects.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        return a->gameObject().instanceId() < b->gameObject().instanceId();
+    });
+    return out;
+}
+
 std::vector<Canvas*> UiSystem::canvases() const {
     std::vector<Canvas*> out;
-    for (GameObject* o : world_.objects()) {
-        if (!o->isAlive() || !o->activeInHierarchy()) continue;
-        if (Canvas* c = o->getComponent<Canvas>())
-            if (c->enabled() && canvasesEnabled(*o)) out.push_back(c);
+    for (Canvas* c : everyCanvas()) {
+        const GameObject& o = c->gameObject();
+        if (!o.isAlive() || !o.activeInHierarchy()) continue;
+        if (c->enabled() && canvasesEnabled(o)) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;

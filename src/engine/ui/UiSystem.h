@@ -30,6 +30,11 @@ public:
     GameObject* hitTest(Vec2 screenPoint) const;
     // Every enabled canvas on an active object, lowest sorting order first.
     std::vector<Canvas*> canvases() const;
+    // Every canvas that has woken and is not destroyed, enabled or not, in the order their objects
+    // were made. The UI keeps this list so that nothing has to search every object of the world for
+    // canvases each frame.
+    std::vector<Canvas*> everyCanvas() const;
+    void addCanvas(Canvas& canvas);   // from Canvas::awake
     // True while a pointer press started on a UI element (game code may ignore such presses).
     bool pointerOverUi(int pointerId) const;
     // The part of the screen the game's own HUD and menus may use, pixels from the bottom-left: the
@@ -57,6 +62,7 @@ private:
     void up(int pointerId, Vec2 p, bool canClick);
     World& world_;
     std::map<int, Press> presses_;
+    mutable std::vector<Ref<Canvas>> canvases_;   // in the order they woke; destroyed ones read empty
 };
 
 }  // namespace engine

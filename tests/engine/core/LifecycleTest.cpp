@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CoreTestComponents.h"
 #include "engine/core/Json.h"
 
@@ -164,6 +166,45 @@ TEST(Lifecycle, TransformsCombineWithParents) {
     child->transform().setPosition({10, 0, -3});
     EXPECT_NEAR(child->transform().localPosition().x, 3, 1e-4);
     EXPECT_NEAR(child->transform().eulerAngles().y, 90, 1e-3);
+}
+
+// World values are kept between changes: every way of moving a transform, or one above it, must
+// show in what its children and grandchildren read next.
+TEST(Lifecycle, KeptWorldValuesFollowEveryChangeAbove) {
+    World w;
+    GameObject* top = w.createObject("top");
+    GameObject* mid = w.createObject("mid", &top->transform());
+    GameObject* leaf = w.createObject("leaf", &mid->transform());
+    GameObject* other = w.createObject("other");
+    mid->transform().setLocalPosition({0, 0, 1});
+    leaf->transform().setLocalPosition({0, 0, 1});
+    engine::Transform& t = leaf->transform();
+    auto near = [](engine::Vec3 a, engine::Vec3 b) { return glm::length(a - b) < 1e-4f; };
+    EXPECT_TRUE(near(t.position(), {0, 0, 2}));
+
+    struct Step { const char* name; std::function<void()> change; engine::Vec3 expect; };
+    const Step steps[] = {
+        {"top moves", [&] { top->transform().setPosition({5, 0, 0}); }, {5, 0, 2}},
+        {"top turns", [&] { top->transform().setEulerAngles({0, 90, 0}); }, {7, 0, 0}},
+        {"top scales", [&] { top->transform().setLocalScale({2, 2, 2}); }, {9, 0, 0}},
+        {"top translates", [&] { top->transform().translate({0, 1, 0}); }, {9, 1, 0}},
+        {"top turns in place", [&] { top->transform().rotate({0, -90, 0}); }, {5, 1, 4}},
+        {"mid moves locally", [&] { mid->transform().setLocalPosition({0, 0, 0}); }, {5, 1, 2}},
+        {"mid moves in the world", [&] { mid->transform().setPosition({0, 0, 0}); }, {0, 0, 2}},
+        {"mid looks along +x", [&] { mid->transform().lookAt({10, 0, 0}); }, {2, 0, 0}},
+        {"mid goes under another, keeping its place", [&] { mid->transform().setParent(&other->transform()); }, {2, 0, 0}},
+        {"that other moves", [&] { other->transform().setPosition({0, 3, 0}); }, {2, 3, 0}},
+        {"the old top moves: nothing follows", [&] { top->transform().setPosition({50, 0, 0}); }, {2, 3, 0}},
+        {"mid goes to the root, as it is", [&] { mid->transform().setParent(nullptr, false); }, {2, 0, 0}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        (void)t.position();   // read, so the kept value is what the change must replace
+        s.change();
+        EXPECT_TRUE(near(t.position(), s.expect)) << t.position().x << "," << t.position().y << "," << t.position().z;
+        // What the leaf reads is what its parent's placement gives for its local position.
+        EXPECT_TRUE(near(t.position(), mid->transform().transformPoint(t.localPosition())));
+    }
 }
 
 TEST(Random, SameSeedSameStreamAndRangesHold) {

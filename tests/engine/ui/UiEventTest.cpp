@@ -61,6 +61,39 @@ TEST(UiEvents, HitTestTakesTheTopmostTargetOfTheEnabledCanvases) {
     EXPECT_EQ(order[0], tie->getComponent<engine::Canvas>());
 }
 
+// The UI keeps its own list of canvases: one that wakes late (its object switched on after the
+// start) joins it, and one destroyed leaves it, in the order their objects were made.
+TEST(UiEvents, CanvasesSwitchedOnLateOrDestroyedComeAndGo) {
+    Stage stage;
+    engine::UiSystem& ui = stage.world.ui();
+    GameObject* first = stage.canvas("First", 0);
+    GameObject* holder = stage.world.createObject("Holder");
+    holder->setActive(false);
+    GameObject* late = stage.world.createObject("Late", &holder->transform());
+    late->addComponent<engine::Canvas>();
+    late->addComponent<engine::RectTransform>();
+    GameObject* lateButton = stage.element("LateButton", late, {100, 100, 50, 50});
+    GameObject* last = stage.canvas("Last", 0);
+    GameObject* lastButton = stage.element("LastButton", last, {300, 100, 50, 50});
+    stage.frame();
+    EXPECT_EQ(ui.hitTest({110, 110}), nullptr) << "a canvas under an inactive object takes nothing";
+    EXPECT_EQ(ui.canvases().size(), 2u);
+
+    holder->setActive(true);
+    stage.element("Cover", late, {300, 100, 50, 50});   // under LastButton: Last was made later
+    EXPECT_EQ(ui.hitTest({110, 110}), lateButton);
+    EXPECT_EQ(ui.hitTest({310, 110}), lastButton);
+    EXPECT_EQ(ui.canvases(), (std::vector<engine::Canvas*>{first->getComponent<engine::Canvas>(),
+                                                          late->getComponent<engine::Canvas>(),
+                                                          last->getComponent<engine::Canvas>()}));
+
+    stage.world.destroy(last);
+    stage.frame();
+    EXPECT_EQ(ui.everyCanvas().size(), 2u);
+    EXPECT_NE(ui.hitTest({310, 110}), nullptr);
+    EXPECT_EQ(ui.hitTest({310, 110})->name, "Cover");
+}
+
 TEST(UiEvents, AButtonClicksWhenReleasedOverItOnly) {
     Stage stage;
     GameObject* canvas = stage.canvas("Canvas");
