@@ -130,31 +130,33 @@ void main() {
 }
 )";
 
-// A full-screen triangle on the far plane; the colour follows the height of the view direction
-// through each pixel. Drawn with the depth test, it fills only what the meshes left.
+// The sky is a dome of directions around the camera, on the far plane. Its colour follows the height
+// of the direction (horizon to zenith, horizon to nadir, along the square root of that height) and is
+// computed per vertex: the rings of the dome are spaced evenly in that square root, so the colour
+// between two rings is a straight blend to within a level or two, and each pixel is an interpolated
+// colour, which a software rasteriser draws several times faster than the same gradient computed per
+// pixel (a normalised direction and a square root for every pixel). Drawn with the depth test after
+// the opaque meshes, it fills only what they left.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+layout(location = 0) in vec3 aDir;   // a unit direction
+uniform mat4 uViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vNdc = p * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 1.0, 1.0);
+    vColor = aDir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(aDir.y)) : mix(uHorizon, uBottom, sqrt(-aDir.y));
+    // A direction (w = 0) is where the camera's position does not move it; z = w puts it on the far plane.
+    gl_Position = uViewProj * vec4(aDir, 0.0);
+    gl_Position.z = gl_Position.w;
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;           // tan(fov / 2) * aspect, tan(fov / 2); zero for orthographic
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    vec3 d = normalize(uForward + vNdc.x * uTan.x * uRight + vNdc.y * uTan.y * uUp);
-    vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, sqrt(d.y)) : mix(uHorizon, uBottom, sqrt(-d.y));
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -235,10 +237,7 @@ bool GlPrograms::init(bool desktopGl, std::string& error) {
     sky_.id = link(header_ + kSkyVertex, header_ + kSkyFragment, error);
     if (!sky_.id) return false;
     auto u = [&](const char* name) { return glGetUniformLocation(sky_.id, name); };
-    sky_.right = u("uRight");
-    sky_.up = u("uUp");
-    sky_.forward = u("uForward");
-    sky_.tan = u("uTan");
+    sky_.viewProj = u("uViewProj");
     sky_.top = u("uTop");
     sky_.horizon = u("uHorizon");
     sky_.bottom = u("uBottom");

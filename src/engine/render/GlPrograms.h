@@ -4,8 +4,8 @@
 // a low-poly scene varies little across a face. What is left per pixel is a colour, a texture read
 // or a coverage read, which is what a software rasteriser (and a phone's GPU) draws fastest.
 //
-// The sky has a program of its own: a full-screen triangle on the far plane, drawn after the opaque
-// meshes so that only the pixels they leave are shaded.
+// The sky has a program of its own: a dome of directions on the far plane with its colours per vertex,
+// drawn after the opaque meshes so that only the pixels they leave are shaded.
 //
 // Written once for both dialects: the #version line (and ES precision) comes from the context.
 #pragma once
@@ -36,7 +36,7 @@ struct GlMeshProgram {
 
 struct GlSkyProgram {
     unsigned id = 0;
-    int right = -1, up = -1, forward = -1, tan = -1, top = -1, horizon = -1, bottom = -1;
+    int viewProj = -1, top = -1, horizon = -1, bottom = -1;
 };
 
 class GlPrograms {

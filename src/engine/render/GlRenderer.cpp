@@ -38,6 +38,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Particles.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkyDome.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
@@ -146,7 +147,8 @@ struct GlRenderer::Impl {
     };
 
     GlPrograms programs;
-    GLuint emptyVao = 0;              // the sky draws without attributes, but core GL wants a VAO bound
+    GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
+    GLsizei skyIndexCount = 0;
     GLuint streamVao = 0, streamVbo = 0;
     std::deque<GpuMesh> meshes;       // a deque: the camera pass holds pointers while it uploads more
     std::vector<GpuTexture> textures;
@@ -185,7 +187,9 @@ struct GlRenderer::Impl {
             if (f.texture) glDeleteTextures(1, &f.texture);
         if (streamVbo) glDeleteBuffers(1, &streamVbo);
         if (streamVao) glDeleteVertexArrays(1, &streamVao);
-        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        if (skyIbo) glDeleteBuffers(1, &skyIbo);
+        if (skyVbo) glDeleteBuffers(1, &skyVbo);
+        if (skyVao) glDeleteVertexArrays(1, &skyVao);
     }
 
     const GpuMesh* upload(Mesh& mesh);
@@ -241,7 +245,19 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
         return nullptr;
     }
 
-    glGenVertexArrays(1, &g.emptyVao);
+    const SkyDome dome = makeSkyDome();
+    g.skyIndexCount = static_cast<GLsizei>(dome.indices.size());
+    glGenVertexArrays(1, &g.skyVao);
+    glGenBuffers(1, &g.skyVbo);
+    glGenBuffers(1, &g.skyIbo);
+    glBindVertexArray(g.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.directions.size() * sizeof(Vec3)), dome.directions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.skyIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.indices.size() * sizeof(std::uint16_t)), dome.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
     glGenVertexArrays(1, &g.streamVao);
     glGenBuffers(1, &g.streamVbo);
     glBindVertexArray(g.streamVao);
@@ -438,8 +454,17 @@ void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, 
     }
     glDepthMask(GL_TRUE);
     switch (cam.clearFlags) {
-        // The sky fills what the meshes leave, after them: only the depth needs clearing first.
-        case CameraClear::Skybox: glClear(kDepthClear); break;
+        // The sky fills what the meshes leave, after them: only the depth needs clearing first. An
+        // orthographic camera's sky is the one colour straight ahead of it.
+        case CameraClear::Skybox:
+            if (cam.orthographic) {
+                const Vec3 c = skyColour(world.renderSettings(), cam.transform().forward());
+                glClearColor(c.x, c.y, c.z, 1);
+                glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
+            } else {
+                glClear(kDepthClear);
+            }
+            break;
         case CameraClear::SolidColor:
             glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, cam.backgroundColor.w);
             glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
@@ -520,6 +545,9 @@ void GlRenderer::Impl::drawOpaque() {
 }
 
 void GlRenderer::Impl::drawSky(const Camera& cam) {
+    // An orthographic camera looks along one direction everywhere: its sky is one colour, cleared
+    // with the depth in beginView.
+    if (cam.orthographic) return;
     // On the far plane, behind everything drawn: the depth test keeps it to the pixels left empty.
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
@@ -527,19 +555,13 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     const GlSkyProgram& sky = programs.sky();
     glUseProgram(sky.id);
     bound = nullptr;
-    const Transform& ct = cam.transform();
     const RenderSettings& rs = *view.settings;
-    Vec3 right = ct.right(), up = ct.up(), fwd = view.forward;
-    float t = cam.orthographic ? 0.0f : std::tan(cam.fieldOfView * 0.5f * math::kDeg2Rad);
-    glUniform3fv(sky.right, 1, &right.x);
-    glUniform3fv(sky.up, 1, &up.x);
-    glUniform3fv(sky.forward, 1, &fwd.x);
-    glUniform2f(sky.tan, t * cam.aspect(), t);
+    glUniformMatrix4fv(sky.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3fv(sky.top, 1, &rs.skyTop.x);
     glUniform3fv(sky.horizon, 1, &rs.skyHorizon.x);
     glUniform3fv(sky.bottom, 1, &rs.skyBottom.x);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(skyVao);
+    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls;
     glDepthMask(GL_TRUE);
 }
