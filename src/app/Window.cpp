@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <ostream>
 
 #include "app/Runner.h"
@@ -40,6 +41,19 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     if (code != kExitOk) return runner.finish(code);
     engine::World& world = *runner.world();
 
+#ifdef KESTRAVA_HAS_OPENAL
+    // Opening the sound device (which may look through several drivers, or wait to find none) goes on
+    // alongside the window's and the GL context's opening, most of which is loading the GL driver.
+    // The browser has no threads to spare for it: there it opens in turn.
+    std::string audioError;
+    const auto openAudio = [&audioError] { return engine::OpenAlBackend::create(audioError); };
+#ifdef __EMSCRIPTEN__
+    std::future<std::unique_ptr<engine::OpenAlBackend>> audio = std::async(std::launch::deferred, openAudio);
+#else
+    std::future<std::unique_ptr<engine::OpenAlBackend>> audio = std::async(std::launch::async, openAudio);
+#endif
+#endif
+
     engine::WindowOptions window;
     window.width = options.windowWidth;
     window.height = options.windowHeight;
@@ -54,8 +68,8 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     platform->attach(world);
 
 #ifdef KESTRAVA_HAS_OPENAL
-    if (auto audio = engine::OpenAlBackend::create(error)) world.audio().setBackend(std::move(audio));
-    else engine::log::warning("audio: " + error + "; running silent");
+    if (auto backend = audio.get()) world.audio().setBackend(std::move(backend));
+    else engine::log::warning("audio: " + audioError + "; running silent");
 #else
     engine::log::warning("audio: this build has no sound backend; running silent");
 #endif
