@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Node.h"
 #include "engine/core/World.h"
 
 namespace kestrava {

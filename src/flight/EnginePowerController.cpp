@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"

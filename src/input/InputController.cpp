@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"

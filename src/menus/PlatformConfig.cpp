@@ -1,5 +1,6 @@
 #include "menus/PlatformConfig.h"
 
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 
 KESTRAVA_REGISTER(PlatformConfig, custom(PlatformConfig::registerBuildValues(reg)))

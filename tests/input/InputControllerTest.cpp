@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Registry.h"
+#include "engine/core/Node.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Device.h"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 
 namespace engine {

@@ -17,11 +17,11 @@ template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static constexpr bool kHasReferences = true;
     static void read(const Json& j, Ref<T>& out, LoadContext& ctx) {
-        if (j.is_null()) { out.reset(); return; }
-        if (!j.is_string()) ctx.fail("expected an object name (string) or null, got " + jsonTypeName(j));
+        if (codec::isNull(j)) { out.reset(); return; }
+        std::string path = codec::readObjectPath(j, ctx);
         std::string where = ctx.where;
         Ref<T>* target = &out;
-        ctx.resolveObject(j.get<std::string>(), [target, where, &ctx, path = j.get<std::string>()](GameObject* o) {
+        ctx.resolveObject(path, [target, where, &ctx, path](GameObject* o) {
             if constexpr (std::is_same_v<T, GameObject>) {
                 *target = Ref<T>(o);
             } else if constexpr (std::is_same_v<T, Transform>) {
@@ -36,23 +36,14 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
             }
         });
     }
-    static Node node(const Ref<T>& r) {
-        T* p = r.get();
-        if (!p) return Node::of(nullptr);
-        if constexpr (std::is_same_v<T, GameObject>) return Node::ofObject(p);
-        else return Node::ofComponent(p);
+    static void node(const Ref<T>& r, Node& out) {
+        if constexpr (std::is_same_v<T, GameObject>) codec::showObject(out, r.get());
+        else codec::showComponent(out, r.get());
     }
     static void remap(Ref<T>& r, const RemapFn& map) {
         if (T* p = r.get()) r = Ref<T>(static_cast<T*>(map(p)));
     }
 };
-
-template <class T>
-Node FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>>::node(T* const& p) {
-    if (!p) return Node::of(nullptr);
-    if constexpr (std::is_same_v<T, GameObject>) return Node::ofObject(p);
-    else return Node::ofComponent(p);
-}
 
 // --- a named asset ("material": "ReticleLocked"), loaded on first use
 Assets& currentAssets(LoadContext& ctx);
@@ -61,14 +52,17 @@ template <class T>
 struct FieldCodec<AssetRef<T>> {
     static constexpr bool kHasReferences = false;
     static void read(const Json& j, AssetRef<T>& out, LoadContext& ctx) {
-        if (j.is_null()) { out = AssetRef<T>(); return; }
-        if (!j.is_string()) ctx.fail(std::string("expected a ") + T::kKind + " name (string), got " + jsonTypeName(j));
+        if (codec::isNull(j)) { out = AssetRef<T>(); return; }
+        std::string name = codec::readAssetName(j, T::kKind, ctx);
         std::string error;
-        T* asset = currentAssets(ctx).template get<T>(j.get<std::string>(), &error);
+        T* asset = currentAssets(ctx).template get<T>(name, &error);
         if (!asset) ctx.fail(error);
-        out = AssetRef<T>(asset, j.get<std::string>());
+        out = AssetRef<T>(asset, name);
     }
-    static Node node(const AssetRef<T>& r) { return r.ptr ? Node::of(Json(r.name)) : Node::of(nullptr); }
+    static void node(const AssetRef<T>& r, Node& out) {
+        if (r.ptr) codec::showString(out, r.name);
+        else codec::showNull(out);
+    }
 };
 
 // --- an object template by name (data/templates/NAME.json)
@@ -77,12 +71,8 @@ Template* loadTemplateFor(LoadContext& ctx, const std::string& name);  // fails 
 template <>
 struct FieldCodec<TemplateRef> {
     static constexpr bool kHasReferences = false;
-    static void read(const Json& j, TemplateRef& out, LoadContext& ctx) {
-        if (j.is_null()) { out = TemplateRef(); return; }
-        if (!j.is_string()) ctx.fail("expected a template name (string), got " + jsonTypeName(j));
-        out.tpl = loadTemplateFor(ctx, j.get<std::string>());
-    }
-    static Node node(const TemplateRef& r);
+    static void read(const Json& j, TemplateRef& out, LoadContext& ctx);
+    static void node(const TemplateRef& r, Node& out);
 };
 
 }  // namespace engine

@@ -16,6 +16,9 @@
 //   KESTRAVA_REGISTER(BulletScript)                        // in BulletScript.cpp
 //   KESTRAVA_REGISTER(Camera, custom(reg.property(...)))   // sections that need this file's types
 //
+// Nothing here needs the JSON library: files that only register types compile without it. Files that
+// read what a field or method gives back (Node, Json) include Node.h.
+//
 // Sections: fast lookup tables are built once at start-up; nothing here runs per frame unless asked.
 #pragma once
 
@@ -28,7 +31,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Json.h"
+#include "engine/core/JsonFwd.h"
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
 #include "engine/math/Math.h"
@@ -39,23 +42,6 @@ class Component;
 class GameObject;
 class Transform;
 class World;
-
-// What a step of a watch path lands on: a plain value, a component, an object, or a list of nodes.
-struct Node {
-    enum class Kind { Value, Component, Object, List };
-    Kind kind = Kind::Value;
-    Json value;                       // Kind::Value (null when missing)
-    engine::Component* component = nullptr;
-    engine::GameObject* object = nullptr;
-    std::vector<Node> items;          // Kind::List
-
-    static Node of(Json v) { Node n; n.value = std::move(v); return n; }
-    static Node ofComponent(engine::Component* c);
-    static Node ofObject(engine::GameObject* o);
-    static Node list(std::vector<Node> items) { Node n; n.kind = Kind::List; n.items = std::move(items); return n; }
-    bool isNull() const { return kind == Kind::Value && value.is_null(); }
-    Json toJson() const;              // objects and components read as their object's name
-};
 
 // Where data is being applied, for resolving references and for error messages.
 class LoadContext {
@@ -141,9 +127,24 @@ const EnumInfo* findEnum(std::type_index type);
 namespace detail {
 template <class... A> struct FirstArg { using type = void; };
 template <class A0> struct FirstArg<A0> { using type = std::decay_t<A0>; };
-// A method's argument read from a script or data; a json type_error when it does not fit (FieldCodecs.h).
+// A method's argument read from a script or data; a json type_error when it does not fit. Defined in
+// Registry.cpp for bool, the integer and floating-point types and std::string.
 template <class A> A argumentAs(const Json& j);
 }  // namespace detail
+
+// The builder's calls write their result into a Node; these turn them into the registry's calls
+// (Registry.cpp, where Node and Json are complete).
+namespace codec {
+using ReadInto = std::function<void(Component&, Node&)>;
+using CallInto = std::function<void(Component&, Node&)>;
+using CallWithInto = std::function<void(Component&, const Json&, Node&)>;
+std::function<Node(Component&)> getter(ReadInto read);
+std::function<Node()> staticGetter(std::function<void(Node&)> read);
+std::function<Json(Component&)> caller(CallInto call);
+std::function<Json(Component&, const Json&)> callerWith(CallWithInto call);
+std::function<Json()> staticCaller(std::function<void(Node&)> call);
+std::function<Json(const Json&)> staticCallerWith(std::function<void(const Json&, Node&)> call);
+}  // namespace codec
 
 // --- the builder the registration macro drives
 template <class T>
@@ -172,14 +173,15 @@ public:
         f.set = [member](Component& c, const Json& j, LoadContext& ctx) {
             FieldCodec<F>::read(j, static_cast<T&>(c).*member, ctx);
         };
-        f.get = [member](Component& c) { return FieldCodec<F>::node(static_cast<T&>(c).*member); };
+        f.get = codec::getter([member](Component& c, Node& out) { FieldCodec<F>::node(static_cast<T&>(c).*member, out); });
         if constexpr (FieldCodec<F>::kHasReferences) {
             f.remap = [member](Component& c, const RemapFn& map) { FieldCodec<F>::remap(static_cast<T&>(c).*member, map); };
         }
         add(std::move(f));
     }
 
-    // A computed field (engine components: transform position, camera aspect, ...).
+    // A computed field (engine components: transform position, camera aspect, ...); for files that
+    // include Node.h.
     void property(const char* name, std::function<Node(T&)> get, std::function<void(T&, const Json&, LoadContext&)> set,
                   bool sceneSettable = true) {
         FieldInfo f;
@@ -199,7 +201,7 @@ public:
     void staticField(const char* name, F* ptr) {
         StaticFieldInfo s;
         s.name = name;
-        s.get = [ptr]() { return FieldCodec<F>::node(*ptr); };
+        s.get = codec::staticGetter([ptr](Node& out) { FieldCodec<F>::node(*ptr, out); });
         s.set = [ptr](const Json& j, LoadContext& ctx) { FieldCodec<F>::read(j, *ptr, ctx); };
         info_.staticFields.push_back(std::move(s));
     }
@@ -208,13 +210,13 @@ public:
     void staticMethod(const char* name, R (*fn)(A...)) {
         StaticMethodInfo* s = findOrAddStatic(name);
         if constexpr (sizeof...(A) == 0) {
-            s->call0 = [fn]() { return resultOf<R>([&] { return fn(); }); };
+            s->call0 = codec::staticCaller([fn](Node& out) { resultInto<R>(out, [&] { return fn(); }); });
         } else if constexpr (sizeof...(A) == 1) {
-            s->call1 = [fn](const Json& arg) {
+            s->call1 = codec::staticCallerWith([fn](const Json& arg, Node& out) {
                 using Arg = typename detail::FirstArg<A...>::type;
                 Arg value = detail::argumentAs<Arg>(arg);
-                return resultOf<R>([&] { return fn(value); });
-            };
+                resultInto<R>(out, [&] { return fn(value); });
+            });
         }
     }
     // A static operation given as a lambda (for signatures scripts cannot supply, such as callbacks).
@@ -236,10 +238,11 @@ private:
         info_.methods.push_back(MethodInfo{name, {}, {}});
         return &info_.methods.back();
     }
+    // A call's result as a watch shows it (a void call leaves out null).
     template <class R, class Fn>
-    static Json resultOf(Fn&& fn) {
-        if constexpr (std::is_void_v<R>) { fn(); return Json(); }
-        else return FieldCodec<std::decay_t<R>>::node(fn()).toJson();
+    static void resultInto(Node& out, Fn&& fn) {
+        if constexpr (std::is_void_v<R>) fn();
+        else FieldCodec<std::decay_t<R>>::node(fn(), out);
     }
     template <class Fn>
     void addMethod(const char* name, Fn fn) {
@@ -254,13 +257,15 @@ private:
     void bindImpl(MethodInfo* m, Call call) {
         static_assert(sizeof...(A) <= 1, "methods called by name take no argument or one");
         if constexpr (sizeof...(A) == 0) {
-            m->call0 = [call](Component& c) { return resultOf<R>([&]() -> decltype(auto) { return call(static_cast<T&>(c)); }); };
+            m->call0 = codec::caller([call](Component& c, Node& out) {
+                resultInto<R>(out, [&]() -> decltype(auto) { return call(static_cast<T&>(c)); });
+            });
         } else {
-            m->call1 = [call](Component& c, const Json& arg) {
+            m->call1 = codec::callerWith([call](Component& c, const Json& arg, Node& out) {
                 using Arg = typename detail::FirstArg<A...>::type;
                 Arg value = detail::argumentAs<Arg>(arg);
-                return resultOf<R>([&]() -> decltype(auto) { return call(static_cast<T&>(c), value); });
-            };
+                resultInto<R>(out, [&]() -> decltype(auto) { return call(static_cast<T&>(c), value); });
+            });
         }
     }
     TypeInfo& info_;

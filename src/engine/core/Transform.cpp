@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 
@@ -134,7 +135,7 @@ bool Transform::isChildOf(const Transform& other) const {
 }
 
 namespace {
-Node vec3Node(const Vec3& v) { return FieldCodec<Vec3>::node(v); }
+Node vec3Node(const Vec3& v) { return nodeOf(v); }
 }  // namespace
 
 }  // namespace engine
@@ -146,9 +147,9 @@ KESTRAVA_REGISTER(Transform,
                  [](Transform& t, const Json& j, LoadContext& c) { t.setPosition(codec::readVec3(j, c)); });
            reg.property("localPosition", [](Transform& t) { return vec3Node(t.localPosition()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setLocalPosition(codec::readVec3(j, c)); });
-           reg.property("rotation", [](Transform& t) { return FieldCodec<Quat>::node(t.rotation()); },
+           reg.property("rotation", [](Transform& t) { return nodeOf(t.rotation()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setRotation(codec::readQuat(j, c)); });
-           reg.property("localRotation", [](Transform& t) { return FieldCodec<Quat>::node(t.localRotation()); },
+           reg.property("localRotation", [](Transform& t) { return nodeOf(t.localRotation()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setLocalRotation(codec::readQuat(j, c)); });
            reg.property("eulerAngles", [](Transform& t) { return vec3Node(t.eulerAngles()); },
                  [](Transform& t, const Json& j, LoadContext& c) { t.setEulerAngles(codec::readVec3(j, c)); });

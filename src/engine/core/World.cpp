@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/DataName.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
@@ -484,7 +485,14 @@ Template::Template(std::string name, std::unique_ptr<GameObject> root) : name_(s
 Template::~Template() = default;
 void Template::adopt(std::unique_ptr<GameObject> descendant) { descendants_.push_back(std::move(descendant)); }
 
-Node FieldCodec<TemplateRef>::node(const TemplateRef& r) { return r.tpl ? Node::of(Json(r.tpl->name())) : Node::of(nullptr); }
+void FieldCodec<TemplateRef>::read(const Json& j, TemplateRef& out, LoadContext& ctx) {
+    if (j.is_null()) { out = TemplateRef(); return; }
+    if (!j.is_string()) ctx.fail("expected a template name (string), got " + jsonTypeName(j));
+    out.tpl = loadTemplateFor(ctx, j.get<std::string>());
+}
+void FieldCodec<TemplateRef>::node(const TemplateRef& r, Node& out) {
+    out = r.tpl ? Node::of(Json(r.tpl->name())) : Node::of(nullptr);
+}
 
 // ---------------------------------------------------------------- frame
 

@@ -119,7 +119,7 @@ template <>
 struct FieldCodec<LayerMask> {
     static constexpr bool kHasReferences = false;
     static void read(const Json& j, LayerMask& out, LoadContext& ctx);
-    static Node node(const LayerMask& m);
+    static void node(const LayerMask& m, Node& out);
 };
 
 }  // namespace engine

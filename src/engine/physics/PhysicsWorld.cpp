@@ -13,6 +13,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -738,14 +739,14 @@ void FieldCodec<LayerMask>::read(const Json& j, LayerMask& out, LoadContext& ctx
     out.value = value;
 }
 
-Node FieldCodec<LayerMask>::node(const LayerMask& m) { return Node::of(Json(m.value)); }
+void FieldCodec<LayerMask>::node(const LayerMask& m, Node& out) { out = Node::of(Json(m.value)); }
 
 KESTRAVA_REGISTER(Collider)
 KESTRAVA_REGISTER(BoxCollider)
 KESTRAVA_REGISTER(SphereCollider)
 KESTRAVA_REGISTER(CapsuleCollider)
 KESTRAVA_REGISTER(MeshCollider)
-KESTRAVA_REGISTER(Rigidbody, custom(reg.property("velocity", [](Rigidbody& r) { return FieldCodec<Vec3>::node(r.velocity()); }, nullptr, false)))
+KESTRAVA_REGISTER(Rigidbody, custom(reg.property("velocity", [](Rigidbody& r) { return nodeOf(r.velocity()); }, nullptr, false)))
 
 Collider::Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
 

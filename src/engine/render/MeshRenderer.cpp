@@ -1,5 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"

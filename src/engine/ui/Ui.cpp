@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"

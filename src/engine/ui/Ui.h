@@ -145,7 +145,7 @@ template <>
 struct FieldCodec<UiBinding> {
     static constexpr bool kHasReferences = true;
     static void read(const Json& j, UiBinding& out, LoadContext& ctx);
-    static Node node(const UiBinding& b);
+    static void node(const UiBinding& b, Node& out);
     static void remap(UiBinding& b, const RemapFn& map);
 };
 
@@ -153,7 +153,7 @@ template <>
 struct FieldCodec<EventTrigger::Entry> {
     static constexpr bool kHasReferences = true;
     static void read(const Json& j, EventTrigger::Entry& out, LoadContext& ctx);
-    static Node node(const EventTrigger::Entry& e);
+    static void node(const EventTrigger::Entry& e, Node& out);
     static void remap(EventTrigger::Entry& e, const RemapFn& map);
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -234,7 +235,7 @@ void FieldCodec<UiBinding>::read(const Json& j, UiBinding& out, LoadContext& ctx
     FieldCodec<Ref<GameObject>>::read(j["target"], out.target, ctx);
 }
 
-Node FieldCodec<UiBinding>::node(const UiBinding& b) { return Node::of(Json{{"method", b.method}}); }
+void FieldCodec<UiBinding>::node(const UiBinding& b, Node& out) { out = Node::of(Json{{"method", b.method}}); }
 void FieldCodec<UiBinding>::remap(UiBinding& b, const RemapFn& map) { FieldCodec<Ref<GameObject>>::remap(b.target, map); }
 
 void FieldCodec<EventTrigger::Entry>::read(const Json& j, EventTrigger::Entry& out, LoadContext& ctx) {
@@ -251,8 +252,8 @@ void FieldCodec<EventTrigger::Entry>::read(const Json& j, EventTrigger::Entry& o
     }
 }
 
-Node FieldCodec<EventTrigger::Entry>::node(const EventTrigger::Entry& e) {
-    return Node::of(Json{{"eventID", static_cast<int>(e.eventID)}});
+void FieldCodec<EventTrigger::Entry>::node(const EventTrigger::Entry& e, Node& out) {
+    out = Node::of(Json{{"eventID", static_cast<int>(e.eventID)}});
 }
 void FieldCodec<EventTrigger::Entry>::remap(EventTrigger::Entry& e, const RemapFn& map) {
     FieldCodec<std::vector<UiBinding>>::remap(e.callbacks, map);
