@@ -36,10 +36,13 @@ World* World::currentOrNull() { return gCurrent; }
 
 Assets& currentAssets(LoadContext& ctx) { return ctx.world().assets(); }
 
+World::BecomeCurrent::BecomeCurrent(World* world) : previous(gCurrent) { gCurrent = world; }
+World::BecomeCurrent::~BecomeCurrent() {
+    if (!constructed) gCurrent = previous;
+}
+
 World::World(WorldOptions options)
-    : options_(std::move(options)), random_(options_.seed), assets_(options_.dataDir, options_.assetDir) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    : becomeCurrent_(this), options_(std::move(options)), random_(options_.seed), assets_(options_.dataDir, options_.assetDir) {
     prefs_ = std::make_unique<Prefs>(options_.prefsPath);
     device_ = std::make_unique<Device>();
     input_ = std::make_unique<Input>();
@@ -56,6 +59,7 @@ World::World(WorldOptions options)
     if (std::filesystem::exists(layers) && !physics_->loadLayers(layers, error)) throw DataError(error);
     std::string inputMap = options_.dataDir + "/input.json";
     if (std::filesystem::exists(inputMap) && !input_->loadButtonMapping(inputMap, error)) throw DataError(error);
+    becomeCurrent_.constructed = true;
 }
 
 World::~World() {
@@ -71,7 +75,7 @@ World::~World() {
     physics_->clear();
     templates_.clear();
     mediation_.reset();
-    gCurrent = (self == this) ? previous_ : self;
+    gCurrent = (self == this) ? becomeCurrent_.previous : self;
 }
 
 Prefs& World::prefs() { return *prefs_; }
@@ -282,7 +286,6 @@ void World::registerComponent(Component* c) {
     else c->started_ = true;
 }
 
-void World::unregisterComponent(Component*) { componentListsDirty_ = true; }
 
 // ---------------------------------------------------------------- destruction
 

@@ -6,7 +6,7 @@
 //   3. scheduled calls and sequences (due by game time); ad SDK events (real time)
 //   4. start (first frame of each component), then update of every active, enabled component
 //   5. tweens
-//   6. lateUpdate
+//   6. lateUpdate, then audio       (listener and sources follow their objects; real time)
 //   7. end-of-frame destruction, then settings changes kept in memory tried again (never waiting on
 //      a lock), then a requested scene load (which first waits briefly for a busy settings store)
 //   8. render (particles move on; visibility "drawn by a camera this frame" is computed here, also
@@ -139,18 +139,26 @@ public:
 
     // Internal: component bookkeeping.
     void registerComponent(Component* c);
-    void unregisterComponent(Component* c);
     void wake(GameObject& root);   // awake + onEnable down a hierarchy that just became active
 
 private:
+    // The world is current from the start of its construction; if the construction throws, the
+    // world current before it is current again once every member built so far is gone.
+    struct BecomeCurrent {
+        explicit BecomeCurrent(World* world);
+        ~BecomeCurrent();
+        World* previous = nullptr;
+        bool constructed = false;
+    };
+
     void runStarts();
     void wakeAll(const std::vector<GameObject*>& objects);
     void endOfFrameDestroy();
-    void destroyNow(GameObject* object);
     void applyPendingLoad();
     void unloadScene();
     void addToScene(GameObject* object);
 
+    BecomeCurrent becomeCurrent_;   // first: the last to go
     WorldOptions options_;
     TimeState time_;
     Scheduler scheduler_;
@@ -160,7 +168,6 @@ private:
     std::vector<std::unique_ptr<GameObject>> owned_;
     std::vector<GameObject*> order_;
     std::vector<Component*> updaters_, lateUpdaters_, guiers_, pendingStart_;
-    bool componentListsDirty_ = false;
     std::vector<GameObject*> destroyQueue_;
     struct DelayedDestroy { double due; Ref<GameObject> target; };
     std::vector<DelayedDestroy> delayedDestroys_;
@@ -186,7 +193,6 @@ private:
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<MediationAgent> mediation_;
     std::unique_ptr<RenderSettings> renderSettings_;
-    World* previous_ = nullptr;
     friend class SceneLoader;
 };
 

@@ -241,4 +241,25 @@ TEST(SceneLoader, TextThatBreaksTheReaderNamesTheFileLineAndPath) {
     EXPECT_NE(bad.find("templates/Bad.json: line 2, column 18 (/scale/2): a number beyond the range of a double"), std::string::npos) << bad;
 }
 
+// A world whose own data is broken is refused as a whole and leaves no trace behind: the world that
+// was current before it still is, and nothing points at the half-built one.
+TEST(SceneLoader, AWorldRefusedAtConstructionLeavesTheCurrentWorldAsItWas) {
+    struct Case { const char* file; const char* text; };
+    const Case cases[] = {
+        {"layers.json", "{\"layers\": 7}"},
+        {"input.json", "[1, 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DataDir dir(std::map<std::string, std::string>{{c.file, c.text}});
+        World* before = World::currentOrNull();
+        EXPECT_THROW(World{dir.options()}, DataError);
+        EXPECT_EQ(World::currentOrNull(), before);
+        World outer;
+        EXPECT_THROW(World{dir.options()}, DataError);
+        EXPECT_EQ(World::currentOrNull(), &outer);
+        EXPECT_EQ(&World::current(), &outer);
+    }
+}
+
 }  // namespace
