@@ -7,7 +7,15 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/core/World.h"
+
 namespace engine {
+
+std::string fontPath(bool bold) {
+    const World* world = World::currentOrNull();
+    std::string folder = world ? world->options().assetDir : std::string(KESTRAVA_ASSET_DIR);
+    return folder + "/" + (bold ? kFontBoldFile : kFontRegularFile);
+}
 
 std::vector<std::vector<std::uint32_t>> splitLines(const std::string& s) {
     std::vector<std::vector<std::uint32_t>> lines(1);

@@ -10,9 +10,13 @@
 
 namespace engine {
 
-// The game's faces, regular and bold: the renderer draws with them and the layout report measures with them.
-inline constexpr const char* kFontRegularPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr const char* kFontBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The game's faces, regular and bold: the renderer draws with them, the GUI writes with the regular
+// one and the layout report measures with them. They live in the asset folder (the build copies them
+// there), so a packaged game carries its own fonts.
+inline constexpr const char* kFontRegularFile = "fonts/DejaVuSans.ttf";
+inline constexpr const char* kFontBoldFile = "fonts/DejaVuSans-Bold.ttf";
+// The face's file in the current world's asset folder (the build's asset folder when no world runs).
+std::string fontPath(bool bold);
 
 struct GlyphQuad {
     float x0, y0, x1, y1;   // position in em units, y up, relative to the layout origin

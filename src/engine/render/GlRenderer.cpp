@@ -301,7 +301,7 @@ const GlRenderer::Impl::Font& GlRenderer::Impl::font(bool bold) {
     if (f.tried) return f;
     f.tried = true;
     std::string why;
-    if (!f.atlas.load(bold ? kFontBoldPath : kFontRegularPath, kFontEmPixels, why)) {
+    if (!f.atlas.load(fontPath(bold), kFontEmPixels, why)) {
         log::warning("texts will not be drawn: " + why);
         return f;
     }

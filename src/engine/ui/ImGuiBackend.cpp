@@ -16,11 +16,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
+#include "engine/render/FontAtlas.h"
 
 namespace engine {
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float kFontSizes[] = {12, 14, 16, 18, 20, 24, 28, 32, 40, 48, 64};
 const GuiSkin kDefaultSkin{};
 
@@ -49,12 +49,13 @@ ImGuiBackend::ImGuiBackend(void* sdlWindow, void* glContext) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
 
-    if (std::filesystem::exists(kFontPath)) {
+    const std::string font = fontPath(false);
+    if (std::filesystem::exists(font)) {
         for (float size : kFontSizes)
-            if (ImFont* f = io.Fonts->AddFontFromFileTTF(kFontPath, size)) fonts_.emplace_back(size, f);
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(font.c_str(), size)) fonts_.emplace_back(size, f);
     }
     if (fonts_.empty()) {
-        log::warning(std::string("GUI: ") + kFontPath + " is missing; using ImGui's own font");
+        log::warning("GUI: " + font + " is missing; using ImGui's own font");
         fonts_.emplace_back(13.0f, io.Fonts->AddFontDefault());
     }
 

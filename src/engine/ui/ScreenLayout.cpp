@@ -31,8 +31,8 @@ const FontAtlas* fontFor(bool bold) {
     static Faces faces = [] {
         Faces f;
         std::string error;
-        f.ok[0] = f.atlas[0].load(kFontRegularPath, 16, error);
-        f.ok[1] = f.atlas[1].load(kFontBoldPath, 16, error);
+        f.ok[0] = f.atlas[0].load(fontPath(false), 16, error);
+        f.ok[1] = f.atlas[1].load(fontPath(true), 16, error);
         return f;
     }();
     int i = bold ? 1 : 0;
