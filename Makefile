@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 SOAK_BUILD ?= build-soak
 SOAK_FRAMES ?= 1000000
 
-.PHONY: setup configure build play test bench fuzz soak clean
+.PHONY: setup configure build play test screenshot-reference bench fuzz soak clean
 
 setup:
 	@bash scripts/setup
@@ -26,6 +26,11 @@ play: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The deliberate act that accepts a changed look: the flight's reference picture, written into tests/
+# for the commit that changed it (docs/building.md).
+screenshot-reference: build
+	KESTRAVA_UPDATE_SCREENSHOT=1 ./$(BUILD)/kestrava_tests --gtest_filter='Screenshot.*' --gtest_brief=1
 
 bench: build
 	@bash bench/run_all.sh $(BUILD) $(BASELINE)

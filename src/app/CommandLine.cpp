@@ -166,7 +166,7 @@ const std::vector<Option>& optionTable() {
          }},
         {"--frames", "N", Arity::One, kRunning, "stop after N frames (headless default: when the game quits, at most 36000)",
          frameNumber(&RunOptions::frames, "--frames takes a whole number of frames from 0")},
-        {"--dt", "S", Arity::One, kRunning, "headless (and scripted windowed) frame step in seconds (default 1/60)",
+        {"--dt", "S", Arity::One, kRunning, "frame step in seconds (headless default 1/60; in a window, instead of the real time)",
          [](RunOptions& o, const std::string& v, std::string& e) {
              double dt = 0;
              if (!readFloat(v, dt) || dt <= 0 || dt > 10) {
@@ -174,6 +174,7 @@ const std::vector<Option>& optionTable() {
                  return false;
              }
              o.dt = static_cast<float>(dt);
+             o.fixedStep = true;
              return true;
          }},
         {"--seed", "N", Arity::One, kRunning, "the random generator's seed (default 1)",

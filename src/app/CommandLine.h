@@ -36,6 +36,7 @@ struct RunOptions {
     std::string scene;                  // "": the first scene of build.json
     long frames = -1;                   // -1: until the game quits (headless: kHeadlessFrameCap)
     float dt = 1.0f / 60;               // headless frame step, seconds
+    bool fixedStep = false;             // --dt given: a window steps by dt too, not by the real time
     std::uint64_t seed = 1;
     std::string dataDir = KESTRAVA_DATA_DIR;
     std::string prefsPath;              // "": engine::Prefs::defaultPath()

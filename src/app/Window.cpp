@@ -84,7 +84,9 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
         Clock::time_point now = Clock::now();
         float dt = first ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
         dt = std::clamp(dt, 0.0f, world.time().maximumDeltaTime);
-        if (scripted) dt = options.dt;   // a script's frames fall at the same game times as headless
+        // A script's frames fall at the same game times as headless; --dt makes a window's frames as
+        // repeatable (pictures).
+        if (scripted || options.fixedStep) dt = options.dt;
         last = now;
         first = false;
 

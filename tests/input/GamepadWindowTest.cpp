@@ -1,7 +1,7 @@
 // The flight in a real window with a game controller plugged in through SDL (one of SDL's virtual
 // pads stands in for a real one), as a player with a pad meets it: plugged in mid-flight, the stick
-// steers and A fires, Start pauses and resumes, and pulled out mid-turn it leaves nothing held. Only
-// where there is a display (Xvfb will do). With KESTRAVA_TEST_SCREENSHOTS naming a folder, the test
+// steers and A fires, Start pauses and resumes, and pulled out mid-turn it leaves nothing held. On a
+// private virtual display (tests/VirtualDisplay.h). With KESTRAVA_TEST_SCREENSHOTS naming a folder, the test
 // leaves pictures of the flight there for a person to look at.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "VirtualDisplay.h"
 #include "app/CommandLine.h"
 #include "app/Runner.h"
 #include "engine/core/World.h"
@@ -21,12 +22,11 @@
 
 namespace {
 
-bool displayAvailable() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER"); }
-
 class GamepadWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!displayAvailable()) GTEST_SKIP() << "no display (set DISPLAY, e.g. under Xvfb)";
+        std::string why;
+        if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
         kestrava::RunOptions o;
         o.scene = "GameScene01";
         o.prefsPath = ":memory:";

@@ -1,4 +1,5 @@
-// A real (hidden) window: only where there is a display, or SDL_VIDEODRIVER names a driver.
+// A real (hidden) window, on a private virtual display (tests/VirtualDisplay.h) or the driver
+// SDL_VIDEODRIVER names.
 // SDL's "dummy" driver has no OpenGL, so there the test is skipped once create reports why.
 #include "engine/platform/Platform.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "VirtualDisplay.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/WindowFullscreen.h"
@@ -24,8 +26,6 @@ using engine::WindowOptions;
 using engine::World;
 
 namespace {
-
-bool displayAvailable() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER"); }
 
 // The window's place and size as the window system has them; false where it cannot be asked.
 bool realGeometry(void* sdlWindow, SDL_Rect& out) {
@@ -76,7 +76,8 @@ SDL_Event f11() {
 class PlatformWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!displayAvailable()) GTEST_SKIP() << "no display (set DISPLAY, e.g. under Xvfb)";
+        std::string why;
+        if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
         WindowOptions options;
         options.width = 640;
         options.height = 360;

@@ -1,4 +1,4 @@
-// The OpenGL renderer in a real (hidden) window: only where there is a display (Xvfb will do).
+// The OpenGL renderer in a real (hidden) window, on a private virtual display (tests/VirtualDisplay.h).
 #include "engine/render/GlRenderer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "VirtualDisplay.h"
 #include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
@@ -20,8 +21,6 @@ using engine::Json;
 using engine::World;
 
 namespace {
-
-bool displayAvailable() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER"); }
 
 struct Rgb {
     int r, g, b;
@@ -62,7 +61,8 @@ Json puff(const std::string& name, engine::Vec3 p, float size, engine::Vec4 colo
 class GlRendererWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!displayAvailable()) GTEST_SKIP() << "no display (set DISPLAY, e.g. under Xvfb)";
+        std::string why;
+        if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
         engine::WindowOptions options;
         options.width = 64;
         options.height = 64;
