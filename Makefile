@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 SOAK_BUILD ?= build-soak
 SOAK_FRAMES ?= 1000000
 
-.PHONY: setup configure build play test screenshot-reference bench fuzz soak clean
+.PHONY: setup configure build play test trace-hash screenshot-reference bench fuzz soak clean
 
 setup:
 	@bash scripts/setup
@@ -27,8 +27,12 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The deliberate act that accepts a changed look: the flight's reference picture, written into tests/
-# for the commit that changed it (docs/building.md).
+# The deliberate acts that accept a changed game: the recorded flight's trace hash and the flight's
+# reference picture, each written into tests/ for the commit that changed them (docs/building.md).
+trace-hash: build
+	KESTRAVA_UPDATE_TRACE_HASH=1 ./$(BUILD)/kestrava_tests --gtest_filter='RecordedFlight.*' --gtest_brief=1
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrava_tests
+
 screenshot-reference: build
 	KESTRAVA_UPDATE_SCREENSHOT=1 ./$(BUILD)/kestrava_tests --gtest_filter='Screenshot.*' --gtest_brief=1
 
