@@ -75,7 +75,8 @@ void HitDirectionCue::lateUpdate() {
         if (!marker) continue;
         if (!keepOut) keepOut = &keepOut_.rects(*camera, hudring::pathOf(gameObject()));
         const float angle = hudring::bearingFrom(r->transform(), markerDirection[i]);
-        const float ring = hudring::clearOffset(*camera, *keepOut, angle, radius, hudring::arcFootprint(radius), kNearestRing);
+        const float ring = hudring::clearOffset(*camera, *keepOut, angle, radius, hudring::arcFootprint(), kNearestRing);
         hudring::place(marker->transform(), *camera, angle, 0, depth, ring);
+        hudring::claim(hudring::footprintRect(*camera, angle, ring, hudring::arcFootprint()));
     }
 }

@@ -61,27 +61,57 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 }  // namespace
 
-Footprint arcFootprint(float radius) {
+Footprint arcFootprint() {
     // sin 20 degrees across; from the ring in to 0.88 of it at the band's ends (0.88 cos 20 degrees).
-    return Footprint{0.342f * radius, 0.173f * radius, 0};
+    return Footprint{0.342f, 0.173f, 0, true};
 }
 
 Footprint squareFootprint(float halfSize) { return Footprint{halfSize, halfSize, halfSize}; }
 
-float clearOffset(const Camera& camera, const std::vector<Rect>& keepOut, float angle, float offset, const Footprint& footprint, float nearest) {
+Rect footprintRect(const Camera& camera, float angle, float r, const Footprint& footprint) {
     const float w = static_cast<float>(camera.pixelWidth()), h = static_cast<float>(camera.pixelHeight());
-    if (w <= 0 || h <= 0 || keepOut.empty()) return offset;
     const float a = angle * math::kDeg2Rad;
     const float s = std::sin(a), c = std::cos(a);
+    const float k = footprint.perRing ? r : 1.0f;
     // The footprint's box, turned to the angle, and the screen rectangle that holds it.
-    const float along = (footprint.inward + footprint.outward) / 2, shift = (footprint.outward - footprint.inward) / 2;
-    const float halfW = (std::fabs(s) * along + std::fabs(c) * footprint.halfAcross) * h;
-    const float halfH = (std::fabs(c) * along + std::fabs(s) * footprint.halfAcross) * h;
+    const float along = k * (footprint.inward + footprint.outward) / 2, shift = k * (footprint.outward - footprint.inward) / 2;
+    const float halfW = (std::fabs(s) * along + std::fabs(c) * k * footprint.halfAcross) * h;
+    const float halfH = (std::fabs(c) * along + std::fabs(s) * k * footprint.halfAcross) * h;
+    return Rect{w / 2 + (r + shift) * h * s - halfW, h / 2 + (r + shift) * h * c - halfH, 2 * halfW, 2 * halfH};
+}
+
+namespace {
+// The rectangles claimed in the current frame of the current world.
+struct Claims {
+    const World* world = nullptr;
+    long frame = -1;
+    std::vector<Rect> rects;
+};
+Claims& claims() {
+    static Claims c;
+    World& world = World::current();
+    if (c.world != &world || c.frame != world.time().frameCount) {
+        c.world = &world;
+        c.frame = world.time().frameCount;
+        c.rects.clear();
+    }
+    return c;
+}
+}  // namespace
+
+void claim(const Rect& rect) { claims().rects.push_back(rect); }
+
+float clearOffset(const Camera& camera, const std::vector<Rect>& keepOut, float angle, float offset, const Footprint& footprint, float nearest) {
+    const std::vector<Rect>& taken = claims().rects;
+    if (camera.pixelWidth() <= 0 || camera.pixelHeight() <= 0 || (keepOut.empty() && taken.empty())) return offset;
+    auto clearOf = [](const Rect& cue, const std::vector<Rect>& others) {
+        for (const Rect& other : others)
+            if (overlaps(cue, other)) return false;
+        return true;
+    };
     for (float r = offset; r > nearest; r -= 0.005f) {
-        const Rect cue{w / 2 + (r + shift) * h * s - halfW, h / 2 + (r + shift) * h * c - halfH, 2 * halfW, 2 * halfH};
-        bool clear = true;
-        for (const Rect& other : keepOut) clear = clear && !overlaps(cue, other);
-        if (clear) return r;
+        const Rect cue = footprintRect(camera, angle, r, footprint);
+        if (clearOf(cue, keepOut) && clearOf(cue, taken)) return r;
     }
     return nearest;
 }

@@ -39,23 +39,35 @@ private:
     long gatheredAt_ = -1000;
 };
 
-// What a cue covers, in screen heights, around the point `r` from the centre where it sits: `halfAcross`
-// either side along the ring, `inward` toward the centre and `outward` away from it.
+// What a cue covers around the point `r` from the centre where it sits: `halfAcross` either side along
+// the ring, `inward` toward the centre and `outward` away from it; in screen heights, or with `perRing`
+// in fractions of `r`, for a cue that is scaled with its ring.
 struct Footprint {
     float halfAcross, inward, outward;
+    bool perRing = false;
 };
 
-// The arcs' footprint (the hud_arc band: 40 degrees of a ring at 0.88 to 1 of its radius, its outer edge
-// on the ring) for a ring of `radius` screen heights; a square cue's is its half size every way.
-Footprint arcFootprint(float radius);
+// The arcs' footprint (the hud_arc band, scaled to its ring: 40 degrees of it at 0.88 to 1 of its
+// radius, its outer edge on the ring); a square cue's is its half size every way.
+Footprint arcFootprint();
 Footprint squareFootprint(float halfSize);
 
 // How far from the centre (at most `offset`, at least `nearest` screen heights) a cue of `footprint`
-// can sit toward `angle` without covering any of `keepOut`: it slides in toward the centre where
-// something is in the way. The footprint turns with the cue, so an arc flat across the bottom of the
-// screen slides only as far as its own thickness needs.
+// can sit toward `angle` without covering any of `keepOut`, nor any cue placed before it in this frame
+// (`claim`): it slides in toward the centre where something is in the way. The footprint turns with
+// the cue, so an arc flat across the bottom of the screen slides only as far as its own thickness needs.
 float clearOffset(const engine::Camera& camera, const std::vector<engine::Rect>& keepOut, float angle, float offset,
                   const Footprint& footprint, float nearest);
+
+// The screen rectangle, in pixels from the bottom-left, that holds a cue of `footprint` at `r` screen
+// heights from the centre toward `angle`.
+engine::Rect footprintRect(const engine::Camera& camera, float angle, float r, const Footprint& footprint);
+
+// Marks a cue's rectangle as taken for the rest of this frame, so that the cues placed after it keep
+// clear of it: two cues sliding in toward the same side (a hit and a missile from behind, past the
+// stick of a 4:3 phone) never land on one another. The cues of the HUD place themselves one after
+// another in the frame's late update; the first placed keeps its ring.
+void claim(const engine::Rect& rect);
 
 // The path of an object from the root, as the screen layout names it ("Threat Cues/Hit Arc 1").
 std::string pathOf(const engine::GameObject& object);

@@ -53,8 +53,9 @@ void MissileWarning::lateUpdate() {
     GameObject* missile = nearest.get();
     if (lit && arc && missile) {
         const float angle = hudring::bearingFrom(*jet, missile->transform().position() - jet->position());
-        const float ring = hudring::clearOffset(*camera, keepOut_.rects(*camera, hudring::pathOf(gameObject())), angle, radius, hudring::arcFootprint(radius), 0.12f);
+        const float ring = hudring::clearOffset(*camera, keepOut_.rects(*camera, hudring::pathOf(gameObject())), angle, radius, hudring::arcFootprint(), 0.12f);
         hudring::place(arc->transform(), *camera, angle, 0, depth, ring);
+        hudring::claim(hudring::footprintRect(*camera, angle, ring, hudring::arcFootprint()));
     }
 }
 

@@ -67,5 +67,6 @@ void TargetArrow::lateUpdate() {
         if (GameObject* a = arrow.get()) {
             const float ring = hudring::clearOffset(*hud, keepOut_.rects(*hud, hudring::pathOf(gameObject())), screenAngle, radius, hudring::squareFootprint(size / 2), 0.14f);
             hudring::place(a->transform(), *hud, screenAngle, ring, depth, size);
+            hudring::claim(hudring::footprintRect(*hud, screenAngle, ring, hudring::squareFootprint(size / 2)));
         }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,14 @@ bool overlap(const Box& a, const Box& b) {
 bool contains(const Box& outer, const Box& inner) {
     return inner.x >= outer.x - 1 && inner.y >= outer.y - 1 && inner.right() <= outer.right() + 1 && inner.top() <= outer.top() + 1;
 }
+// One element laid on another (a label on its panel, a button's face on its frame): wholly inside it
+// and not on the same rectangle. Two on the same rectangle, to within a few pixels, are one hiding the
+// other (two cues stacked).
+bool laidOn(const Box& outer, const Box& inner) {
+    const bool same = std::fabs(outer.x - inner.x) <= 3 && std::fabs(outer.y - inner.y) <= 3 && std::fabs(outer.right() - inner.right()) <= 3 &&
+                      std::fabs(outer.top() - inner.top()) <= 3;
+    return contains(outer, inner) && !same;
+}
 
 // Everything wrong with a layout. Only elements whose name starts with one of `only` count (a menu over
 // the dimmed game checks its own elements), else all.
@@ -104,7 +113,7 @@ std::vector<std::string> problems(const std::vector<Element>& all, int width, in
             const Element& a = layout[i];
             const Element& b = layout[j];
             if (a.widget == b.widget || fullScreen(a) || fullScreen(b)) continue;
-            if (overlap(a.r, b.r) && !contains(a.r, b.r) && !contains(b.r, a.r)) out.push_back("overlap: " + text(a) + " / " + text(b));
+            if (overlap(a.r, b.r) && !laidOn(a.r, b.r) && !laidOn(b.r, a.r)) out.push_back("overlap: " + text(a) + " / " + text(b));
         }
     if (const Element* banner = find(all, kBanner))
         for (const Element& e : layout)
