@@ -6,11 +6,24 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # make fuzz: a clang build with libFuzzer, each target run for FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-# make soak: random play for SOAK_FRAMES frames on a build with the address and undefined-behaviour sanitizers.
-SOAK_BUILD ?= build-soak
+# make sanitize: the whole suite on a build with the address and undefined-behaviour sanitizers. -O1 with
+# line tables only (-g1) keeps the build and the run affordable on CI's two cores while reports still name
+# file and line; the tests themselves need no other flags.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+SANITIZE_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Sanitize "-DCMAKE_C_FLAGS_SANITIZE=-O1 -g1" "-DCMAKE_CXX_FLAGS_SANITIZE=-O1 -g1" \
+	"-DCMAKE_C_FLAGS=$(SANITIZE_FLAGS)" "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" \
+	"-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
+# make soak: random play for SOAK_FRAMES frames on the same sanitizer build.
+SOAK_BUILD ?= $(SANITIZE_BUILD)
 SOAK_FRAMES ?= 1000000
 
-.PHONY: setup configure build play test trace-hash screenshot-reference bench fuzz soak clean
+# make clang: the same build with clang (its own folder; warnings are errors). CLANG_TARGETS=kestrava
+# compiles the game alone, as CI does.
+CLANG_BUILD ?= build-clang
+CLANG_TARGETS ?= all
+
+.PHONY: setup configure build play test sanitize clang trace-hash screenshot-reference bench fuzz soak clean
 
 setup:
 	@bash scripts/setup
@@ -36,6 +49,11 @@ trace-hash: build
 screenshot-reference: build
 	KESTRAVA_UPDATE_SCREENSHOT=1 ./$(BUILD)/kestrava_tests --gtest_filter='Screenshot.*' --gtest_brief=1
 
+clang: setup
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DKESTRAVA_PCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+	@cmake --build $(CLANG_BUILD) -j $(JOBS) --target $(CLANG_TARGETS)
+
 bench: build
 	@bash bench/run_all.sh $(BUILD) $(BASELINE)
 
@@ -45,10 +63,13 @@ fuzz: setup
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@bash tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+sanitize: setup
+	@cmake -S . -B $(SANITIZE_BUILD) $(SANITIZE_CMAKE_FLAGS) > /dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target kestrava_tests
+	@bash tools/sanitize.sh $(SANITIZE_BUILD) $(JOBS)
+
 soak: setup
-	@cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-		"-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" > /dev/null
+	@cmake -S . -B $(SOAK_BUILD) $(SANITIZE_CMAKE_FLAGS) > /dev/null
 	@cmake --build $(SOAK_BUILD) -j $(JOBS) --target kestrava
 	@bash tools/soak.sh $(SOAK_BUILD)/kestrava $(SOAK_FRAMES) $(JOBS)
 
