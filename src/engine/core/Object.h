@@ -3,10 +3,15 @@
 // Every GameObject and Component is an Object with a run-unique id and a shared "life" token.
 // A Ref<T> keeps the token, so it reads as empty once the target has been destroyed (at the end of
 // the frame in which destruction was asked for, or later for a delayed destroy), never dangling.
+// Following one (-> or *) is an engine check: a reference that is empty or whose target is gone
+// stops the game with a report instead of reading as null; ask get() or test it first where the
+// target may be gone.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+#include "engine/core/Check.h"
 
 namespace engine {
 
@@ -49,8 +54,16 @@ public:
     Ref(const Ref<U>& other) : ptr_(other.getUnchecked()), life_(other.lifeToken()) {}
 
     T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const {
+        T* target = get();
+        KESTRAVA_CHECK(target, life_ ? "followed a reference to a destroyed object" : "followed an empty reference");
+        return target;
+    }
+    T& operator*() const {
+        T* target = get();
+        KESTRAVA_CHECK(target, life_ ? "followed a reference to a destroyed object" : "followed an empty reference");
+        return *target;
+    }
     explicit operator bool() const { return get() != nullptr; }
     bool isSet() const { return life_ != nullptr; }   // set at some point, alive or not
     void reset() { ptr_ = nullptr; life_.reset(); }

@@ -1,12 +1,12 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 #include <filesystem>
 #include <unordered_map>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Check.h"
 #include "engine/core/DataName.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -29,7 +29,7 @@ World* gCurrent = nullptr;
 }
 
 World& World::current() {
-    assert(gCurrent && "no world");
+    KESTRAVA_CHECK(gCurrent, "no world is running");
     return *gCurrent;
 }
 World* World::currentOrNull() { return gCurrent; }
