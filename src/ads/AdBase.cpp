@@ -1,6 +1,6 @@
 #include "ads/AdBase.h"
 
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 
 namespace Utils::Ads {
 KESTRAVA_REGISTER(AdBase)

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 namespace Utils::Ads {
 

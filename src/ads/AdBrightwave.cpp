@@ -3,10 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ads/AdBase.h"
-#include "engine/mediation/MediationAgent.h"
+#include "engine/Mediation.h"
 
 namespace Utils::Ads {
 

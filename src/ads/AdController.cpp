@@ -1,10 +1,9 @@
 #include "ads/AdController.h"
 
 #include "ads/AdBrightwave.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/Core.h"
+#include "engine/Prefs.h"
+#include "engine/Registration.h"
 #include "progress/StoredKeys.h"
 
 using namespace engine;

@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "ads/AdBase.h"
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 namespace Utils::Ads {
 

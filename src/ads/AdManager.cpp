@@ -1,7 +1,7 @@
 #include "ads/AdManager.h"
 
 #include "ads/AdController.h"
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 
 KESTRAVA_REGISTER(AdManager)
 

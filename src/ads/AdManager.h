@@ -1,7 +1,7 @@
 // Asks for an interstitial when its scene begins (scenes that want one carry it).
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class AdManager : public engine::Component {
 public:

@@ -1,10 +1,9 @@
 #include "cameras/AutoScreenPosition.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Registration.h"
+#include "engine/Ui.h"
 
 using namespace engine;
 

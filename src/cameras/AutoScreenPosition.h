@@ -8,8 +8,8 @@
 // shows. With neither, the spot is the view point itself.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/render/Camera.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 
 class AutoScreenPosition : public engine::Component {
 public:

@@ -1,9 +1,9 @@
 #include "cameras/BlackBerryCameraResize.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
-#include "engine/render/Camera.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
 
 using namespace engine;
 

@@ -2,7 +2,7 @@
 // optionally a new position); on any other screen it leaves the camera alone.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class BlackBerryCameraResize : public engine::Component {
 public:

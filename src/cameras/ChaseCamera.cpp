@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "cameras/ChaseTarget.h"
-#include "engine/core/Random.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/physics/Physics.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

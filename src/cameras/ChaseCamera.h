@@ -3,8 +3,7 @@
 // aims far ahead of the target and banks with it, and can rumble for a while.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 
 class ChaseCamera : public engine::Component {
 public:

@@ -5,7 +5,7 @@
 #include "cameras/ChaseCamera.h"
 #include "cameras/ChaseTarget.h"
 #include "combat/HealthScript.h"
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;

@@ -3,8 +3,7 @@
 // rumble whenever the player's jet takes a hit.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 
 class ChaseCamera;
 class ChaseTarget;

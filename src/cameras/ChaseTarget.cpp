@@ -1,6 +1,6 @@
 #include "cameras/ChaseTarget.h"
 
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

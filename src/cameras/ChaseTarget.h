@@ -2,9 +2,8 @@
 // state for the whole program: the last target to publish wins.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
-#include "engine/physics/Collider.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
 
 class ChaseTarget : public engine::Component {
 public:

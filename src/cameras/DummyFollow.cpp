@@ -1,6 +1,6 @@
 #include "cameras/DummyFollow.h"
 
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

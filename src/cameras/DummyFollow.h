@@ -2,8 +2,7 @@
 // copying the pivot's rotation as well.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 
 class DummyFollow : public engine::Component {
 public:

@@ -1,7 +1,7 @@
 #include "cameras/HeightController.h"
 
 #include "combat/HealthScript.h"
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;

@@ -2,9 +2,9 @@
 // on that line destroys the player's jet, so flying too low ends the flight as a crash does.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
 
 class HeightController : public engine::Component {
 public:

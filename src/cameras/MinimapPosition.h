@@ -2,9 +2,8 @@
 // to the left of a pivot, which is the view's centre when the pivot sits on the camera's axis.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 
 class MinimapPosition : public engine::Component {
 public:

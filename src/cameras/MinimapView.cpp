@@ -1,10 +1,8 @@
 #include "cameras/MinimapView.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;

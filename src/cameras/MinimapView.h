@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
-#include "engine/core/Transform.h"
-#include "engine/physics/Physics.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
 
 class MinimapView : public engine::Component {
 public:

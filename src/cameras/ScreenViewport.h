@@ -6,8 +6,8 @@
 // safe area on that axis.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/render/Camera.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 
 class ScreenViewport : public engine::Component {
 public:

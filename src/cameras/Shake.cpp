@@ -1,10 +1,10 @@
 #include "cameras/Shake.h"
 
 #include "cameras/SmoothFollow3D.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Transform.h"
-#include "engine/input/Input.h"
-#include "engine/platform/Device.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/Registration.h"
 #include "flight/FighterController.h"
 
 using namespace engine;

@@ -4,9 +4,8 @@
 // key starts one too.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Sequence.h"
 #include "cameras/SmoothFollow3D.h"
+#include "engine/Core.h"
 #include "flight/FighterController.h"
 
 class Shake : public engine::Component {

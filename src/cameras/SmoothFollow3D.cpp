@@ -1,7 +1,7 @@
 #include "cameras/SmoothFollow3D.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

@@ -3,8 +3,7 @@
 // and roll never swing the camera.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 
 class SmoothFollow3D : public engine::Component {
 public:

@@ -1,8 +1,8 @@
 #include "combat/BulletScript.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

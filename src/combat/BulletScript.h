@@ -3,8 +3,7 @@
 // HealthScript reads the "PlayerBullet" tag for the damage.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/Core.h"
 
 class BulletScript : public engine::Component {
 public:

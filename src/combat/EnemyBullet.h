@@ -4,7 +4,7 @@
 // object's HealthScript reads the "EnemyBullet" tag for the damage.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class EnemyBullet : public engine::Component {
 public:

@@ -3,8 +3,7 @@
 // the player's aircraft is deactivated.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/Core.h"
 
 class HealthScript : public engine::Component {
 public:

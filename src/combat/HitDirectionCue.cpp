@@ -5,11 +5,10 @@
 
 #include "combat/HitRecorder.h"
 #include "combat/HudRing.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
+#include "engine/Ui.h"
 
 using namespace engine;
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "combat/HudRing.h"
-#include "engine/core/Component.h"
-#include "engine/math/Math.h"
+#include "engine/Core.h"
 
 class HitRecorder;
 namespace engine {

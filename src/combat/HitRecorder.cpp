@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "combat/HudRing.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/physics/Collider.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

@@ -4,8 +4,7 @@
 // player, or an enemy flying into it.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/math/Math.h"
+#include "engine/Core.h"
 
 class HitRecorder : public engine::Component {
 public:

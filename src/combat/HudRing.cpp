@@ -3,13 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/TextMesh.h"
-#include "engine/ui/ScreenLayout.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
+#include "engine/ScreenLayout.h"
+#include "engine/Ui.h"
 
 using namespace engine;
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
-#include "engine/math/Math.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Ui.h"
 
 namespace engine {
 class Camera;

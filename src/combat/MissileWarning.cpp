@@ -4,13 +4,11 @@
 
 #include "combat/HudRing.h"
 #include "combat/Seeker.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Ui.h"
+#include "engine/Audio.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
+#include "engine/Ui.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Registry.h"
-#include "engine/physics/Collider.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 #include "opponents/EnemyPlaneAI.h"
 
 using namespace engine;

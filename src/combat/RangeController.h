@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class RangeController : public engine::Component {
 public:

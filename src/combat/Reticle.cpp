@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

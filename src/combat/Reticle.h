@@ -2,7 +2,7 @@
 // stays readable far away, never shrinking below minSize.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class Reticle : public engine::Component {
 public:

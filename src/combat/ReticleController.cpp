@@ -1,9 +1,9 @@
 #include "combat/ReticleController.h"
 
 #include "combat/HealthScript.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/EnemyPlaneAI.h"
 

@@ -10,9 +10,8 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
-#include "engine/render/Material.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 #include "opponents/EnemyPlaneAI.h"
 
 class PlayerPlaneControl;

@@ -1,8 +1,8 @@
 #include "combat/SceneCollider.h"
 
 #include "combat/HealthScript.h"
-#include "engine/core/Registry.h"
-#include "engine/physics/Collider.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;

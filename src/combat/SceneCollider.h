@@ -1,7 +1,7 @@
 // Terrain and obstacles: lethal to the player's jet and a stop for the player's missiles.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class SceneCollider : public engine::Component {
 public:

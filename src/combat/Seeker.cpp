@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "combat/ReticleController.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;

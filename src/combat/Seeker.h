@@ -5,8 +5,7 @@
 // then flies straight. The struck object's HealthScript reads the tag for the damage.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/Core.h"
 
 class Seeker : public engine::Component {
 public:

@@ -4,11 +4,10 @@
 
 #include "combat/HudRing.h"
 #include "combat/ReticleController.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
+#include "engine/Ui.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/EnemyPlaneAI.h"
 

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "combat/HudRing.h"
-#include "engine/core/Component.h"
-#include "engine/math/Math.h"
+#include "engine/Core.h"
 
 namespace engine {
 class Camera;

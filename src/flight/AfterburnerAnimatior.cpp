@@ -1,6 +1,6 @@
 #include "flight/AfterburnerAnimatior.h"
 
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

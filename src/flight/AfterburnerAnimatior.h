@@ -1,8 +1,7 @@
 // The afterburner's flicker: two flame objects swap every frame.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "engine/Core.h"
 
 class AfterburnerAnimatior : public engine::Component {
 public:

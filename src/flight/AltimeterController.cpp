@@ -1,8 +1,7 @@
 #include "flight/AltimeterController.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 #include "flight/FighterController.h"
 
 using namespace engine;

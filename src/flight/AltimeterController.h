@@ -2,8 +2,7 @@
 // from height 0 to fighterMaxAltitude, and on beyond both ends without limit.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 #include "flight/FighterController.h"
 
 class AltimeterController : public engine::Component {

@@ -1,7 +1,7 @@
 #include "flight/AngulerController.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

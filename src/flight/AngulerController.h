@@ -3,8 +3,7 @@
 // off for good once the jet is gone.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 
 class AngulerController : public engine::Component {
 public:

@@ -6,11 +6,10 @@
 
 #include <vector>
 
-#include "engine/audio/AudioSource.h"
-#include "engine/core/Component.h"
-#include "engine/core/Transform.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
+#include "engine/Audio.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
 #include "flight/FighterController.h"
 
 class EnginePowerController : public engine::Component {

@@ -1,9 +1,8 @@
 #include "flight/FighterController.h"
 
-#include "engine/audio/AudioSource.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
+#include "engine/Audio.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

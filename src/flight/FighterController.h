@@ -2,7 +2,7 @@
 // ceiling. Steering is done only by turning the aircraft (PlayerPlaneControl).
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class FighterController : public engine::Component {
 public:

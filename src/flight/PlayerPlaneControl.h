@@ -12,12 +12,9 @@
 #include "cameras/DummyFollow.h"
 #include "cameras/SmoothFollow3D.h"
 #include "combat/HealthScript.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Template.h"
-#include "engine/core/Transform.h"
-#include "engine/ui/Ui.h"
+#include "engine/Audio.h"
+#include "engine/Core.h"
+#include "engine/Ui.h"
 
 namespace engine {
 class Camera;

@@ -1,8 +1,7 @@
 #include "flight/RotateObject.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 // Spins its object about its own axes at a steady rate (radar dishes, rotors, menu props).
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class RotateObject : public engine::Component {
 public:

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/core/Registry.h"
-#include "engine/render/TextMesh.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
 #include "flight/FighterController.h"
 #include "flight/PlayerPlaneControl.h"
 

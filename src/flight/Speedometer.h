@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/render/TextMesh.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 #include "flight/FighterController.h"
 
 class Speedometer : public engine::Component {

@@ -1,6 +1,6 @@
 #include "input/ButtonChangeCamera.h"
 
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 #include "flight/PlayerPlaneControl.h"
 
 KESTRAVA_REGISTER(ButtonChangeCamera)

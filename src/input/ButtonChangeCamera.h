@@ -1,7 +1,7 @@
 // The HUD button that switches between the chase and the cockpit view.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class ButtonChangeCamera : public engine::Component {
 public:

@@ -1,8 +1,8 @@
 #include "input/ButtonInvertPitch.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/Core.h"
+#include "engine/Prefs.h"
+#include "engine/Registration.h"
 #include "flight/PlayerPlaneControl.h"
 #include "progress/StoredKeys.h"
 

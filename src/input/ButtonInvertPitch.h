@@ -2,8 +2,8 @@
 // it, and its own label ("INVERT PITCH: ON" / "OFF").
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Ui.h"
 
 class ButtonInvertPitch : public engine::Component {
 public:

@@ -1,7 +1,7 @@
 #include "input/ButtonNextTarget.h"
 
 #include "combat/ReticleController.h"
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 
 KESTRAVA_REGISTER(ButtonNextTarget)
 

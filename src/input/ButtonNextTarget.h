@@ -1,7 +1,7 @@
 // The HUD button that drops the current target and moves the lock on to the next enemy.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class ButtonNextTarget : public engine::Component {
 public:

@@ -1,6 +1,6 @@
 #include "input/ButtonPause.h"
 
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 
 KESTRAVA_REGISTER(ButtonPause)
 

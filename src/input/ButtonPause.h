@@ -1,7 +1,7 @@
 // The HUD's pause button: opens the ordinary pause menu (or closes it, since showing toggles).
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 #include "menus/MenuPauseController.h"
 
 class ButtonPause : public engine::Component {

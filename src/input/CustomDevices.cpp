@@ -4,9 +4,9 @@
 #include <cctype>
 #include <string>
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Registration.h"
 
 KESTRAVA_REGISTER(CustomDevices)
 

@@ -2,7 +2,7 @@
 // gamepad: the named buttons are polled there as on a desktop and joystick writes are ignored.
 #pragma once
 
-#include "engine/core/Reflection.h"
+#include "engine/Core.h"
 
 class CustomDevices {
 public:

@@ -1,10 +1,9 @@
 #include "input/GamepadButton.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/ui/Ui.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/Core.h"
+#include "engine/Input.h"
+#include "engine/Registration.h"
+#include "engine/Ui.h"
 
 KESTRAVA_REGISTER(GamepadButton)
 

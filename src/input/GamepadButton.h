@@ -12,8 +12,7 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "engine/Core.h"
 
 class GamepadButton : public engine::Component {
 public:

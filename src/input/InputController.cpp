@@ -4,11 +4,11 @@
 #include <cctype>
 #include <string>
 
-#include "engine/core/Node.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/platform/Device.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/Registration.h"
+#include "engine/Values.h"
 #include "input/CustomDevices.h"
 #include "menus/DevicePlatform.h"
 

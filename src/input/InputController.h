@@ -17,7 +17,7 @@
 
 #include <functional>
 
-#include "engine/core/GameObject.h"
+#include "engine/Core.h"
 #include "input/AxisDirection.h"
 
 class InputController : public engine::Component {

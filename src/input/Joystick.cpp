@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Registration.h"
 #include "input/CustomDevices.h"
 #include "input/InputController.h"
 

@@ -7,8 +7,8 @@
 // carry a large transparent child as its touch area, so a press anywhere there reaches the stick.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Ui.h"
 
 class Joystick : public engine::Component, public engine::PointerHandler {
 public:

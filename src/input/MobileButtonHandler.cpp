@@ -1,8 +1,8 @@
 #include "input/MobileButtonHandler.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Ui.h"
 #include "input/InputController.h"
 
 using namespace engine;

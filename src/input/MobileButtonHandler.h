@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "engine/Core.h"
 
 class MobileButtonHandler : public engine::Component {
 public:

@@ -1,9 +1,8 @@
 #include "menus/DeviceBackButton.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
+#include "engine/Core.h"
+#include "engine/Input.h"
+#include "engine/Registration.h"
 #include "menus/DevicePlatform.h"
 
 KESTRAVA_REGISTER(DeviceBackButton)

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/GameObject.h"
+#include "engine/Core.h"
 
 #include "menus/MenuPauseController.h"
 

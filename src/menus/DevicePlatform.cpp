@@ -1,8 +1,8 @@
 #include "menus/DevicePlatform.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Registration.h"
 
 KESTRAVA_REGISTER(DevicePlatform)
 

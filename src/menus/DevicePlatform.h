@@ -2,7 +2,7 @@
 // Phone 8); desktops, the editor, consoles and the web are not mobile.
 #pragma once
 
-#include "engine/core/Reflection.h"
+#include "engine/Core.h"
 
 class DevicePlatform {
 public:

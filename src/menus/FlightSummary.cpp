@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/Core.h"
+#include "engine/Prefs.h"
+#include "engine/Registration.h"
 #include "progress/ScoreController.h"
 #include "progress/StoredKeys.h"
 

@@ -5,8 +5,8 @@
 // view.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Ui.h"
 
 class FlightSummary : public engine::Component {
 public:

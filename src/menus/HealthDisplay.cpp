@@ -3,9 +3,8 @@
 #include <string>
 
 #include "combat/ReticleController.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/core/World.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

@@ -6,10 +6,8 @@
 
 #include "cameras/SmoothFollow3D.h"
 #include "combat/HealthScript.h"
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
-#include "engine/render/TextMesh.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 #include "menus/MenuPauseController.h"
 
 class HealthDisplay : public engine::Component {

@@ -1,6 +1,6 @@
 #include "menus/LabelVersion.h"
 
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
 #include "menus/PlatformConfig.h"
 
 KESTRAVA_REGISTER(LabelVersion)

@@ -1,8 +1,8 @@
 // Writes the build's version on a 3D label ("V2.34") before its first frame.
 #pragma once
 
-#include "engine/core/GameObject.h"
-#include "engine/render/TextMesh.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 
 class LabelVersion : public engine::Component {
 public:

@@ -1,13 +1,13 @@
 #include "menus/MenuOptionsController.h"
 
 #include "ads/AdController.h"
-#include "engine/core/Registry.h"
-#include "engine/input/Input.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/tween/Tween.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
+#include "engine/Tween.h"
 #include "progress/StoredKeys.h"
 
 using namespace engine;

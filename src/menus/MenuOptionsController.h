@@ -6,12 +6,9 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Material.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
 
 class MenuOptionsController : public engine::Component {
 public:

@@ -1,11 +1,9 @@
 #include "menus/MenuPauseController.h"
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
-#include "engine/core/Time.h"
-#include "engine/core/World.h"
-#include "engine/ui/Ui.h"
+#include "engine/Audio.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Ui.h"
 
 using namespace engine;
 

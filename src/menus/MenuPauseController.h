@@ -7,9 +7,8 @@
 // death form; both are optional.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
-#include "engine/ui/Ui.h"
+#include "engine/Core.h"
+#include "engine/Ui.h"
 
 class MenuPauseController : public engine::Component {
 public:

@@ -1,7 +1,7 @@
 #include "menus/PlatformConfig.h"
 
-#include "engine/core/Node.h"
-#include "engine/core/Registry.h"
+#include "engine/Registration.h"
+#include "engine/Values.h"
 
 KESTRAVA_REGISTER(PlatformConfig, custom(PlatformConfig::registerBuildValues(reg)))
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/Core.h"
 
 #ifndef KESTRAVA_BUNDLE_ID
 #define KESTRAVA_BUNDLE_ID "org.kestrava.game"   // the package identifier; the build may set its own

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/Reflection.h"
+#include "engine/Core.h"
 
 class PublishingPlatform {
 public:

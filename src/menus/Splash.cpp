@@ -1,7 +1,7 @@
 #include "menus/Splash.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 
 KESTRAVA_REGISTER(Splash)
 

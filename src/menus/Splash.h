@@ -1,7 +1,7 @@
 // The first scene's only behaviour: after one second of game time it moves on to the main menu.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 
 class Splash : public engine::Component {
 public:

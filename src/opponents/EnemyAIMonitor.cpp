@@ -1,8 +1,8 @@
 #include "opponents/EnemyAIMonitor.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 #include "opponents/EnemyPlaneAI.h"
 
 using namespace engine;

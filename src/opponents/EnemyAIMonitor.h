@@ -2,7 +2,7 @@
 // one-second avoidance climb (slowed, nose rising, lifted along world y).
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 #include "opponents/EnemyPlaneAI.h"
 
 class EnemyAIMonitor : public engine::Component {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
 #include "flight/PlayerPlaneControl.h"
 
 using namespace engine;

@@ -8,9 +8,8 @@
 // pursuit and firing band have always worked.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
-#include "engine/physics/Physics.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
 #include "opponents/EnemyType.h"
 
 class EnemyPlaneAI : public engine::Component {

@@ -1,7 +1,7 @@
 // The kinds of enemy; the kind decides the kill score and the stored per-type counter.
 #pragma once
 
-#include "engine/core/Reflection.h"
+#include "engine/Core.h"
 
 enum class EnemyType { helicopter = 0, F117 = 1, F17 = 2, S37 = 3, communicationTower = 4 };
 

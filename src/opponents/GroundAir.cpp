@@ -1,9 +1,8 @@
 #include "opponents/GroundAir.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 
 class GroundAir : public engine::Component {
 public:

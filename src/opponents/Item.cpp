@@ -1,9 +1,9 @@
 #include "opponents/Item.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/ui/TextFlash.h"
+#include "engine/Core.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
+#include "engine/Ui.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/ItemSpawnController.h"
 

@@ -3,8 +3,7 @@
 // (engine::TextFlash) and takes it off its spawn point.
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/Core.h"
 
 class Item : public engine::Component {
 public:

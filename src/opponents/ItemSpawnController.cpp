@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
 
 using namespace engine;
 

@@ -5,9 +5,7 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
-#include "engine/core/Transform.h"
+#include "engine/Core.h"
 
 class ItemSpawnController : public engine::Component {
 public:

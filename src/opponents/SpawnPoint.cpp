@@ -1,9 +1,8 @@
 #include "opponents/SpawnPoint.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
+#include "engine/Render.h"
 #include "opponents/SpawnPointController.h"
 
 using namespace engine;

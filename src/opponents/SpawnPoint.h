@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Template.h"
+#include "engine/Core.h"
 
 class SpawnPoint : public engine::Component {
 public:

@@ -1,8 +1,7 @@
 #include "opponents/SpawnPointController.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
+#include "engine/Core.h"
+#include "engine/Registration.h"
 #include "opponents/SpawnPoint.h"
 
 using namespace engine;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/Core.h"
 #include "opponents/SpawnPoint.h"
 
 class SpawnPointController : public engine::Component {

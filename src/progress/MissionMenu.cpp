@@ -1,9 +1,9 @@
 #include "progress/MissionMenu.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/platform/Device.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Prefs.h"
+#include "engine/Registration.h"
 #include "progress/StoredKeys.h"
 
 using namespace engine;

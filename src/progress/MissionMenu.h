@@ -6,10 +6,9 @@
 #include <array>
 #include <string>
 
-#include "engine/core/Assets.h"
-#include "engine/core/Component.h"
-#include "engine/render/Material.h"
-#include "engine/ui/Gui.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
+#include "engine/Ui.h"
 
 class MissionMenu : public engine::Component {
 public:

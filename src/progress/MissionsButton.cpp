@@ -1,10 +1,10 @@
 #include "progress/MissionsButton.h"
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/Device.h"
+#include "engine/Core.h"
+#include "engine/Device.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
+#include "engine/Registration.h"
 
 using namespace engine;
 

@@ -5,9 +5,8 @@
 
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/DataName.h"
-#include "engine/render/Camera.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 
 class MissionsButton : public engine::Component {
 public:

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/Registry.h"
-#include "engine/core/World.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/Core.h"
+#include "engine/Prefs.h"
+#include "engine/Registration.h"
 #include "progress/StoredKeys.h"
 
 KESTRAVA_REGISTER(ScoreController)

@@ -2,8 +2,8 @@
 // the best flight XP in the settings store. One per flight scene, reached through sharedInstance().
 #pragma once
 
-#include "engine/core/GameObject.h"
-#include "engine/render/TextMesh.h"
+#include "engine/Core.h"
+#include "engine/Render.h"
 
 class ScoreController : public engine::Component {
 public:

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/prefs/Prefs.h"
+#include "engine/Prefs.h"
 
 namespace StoredKeys {
 

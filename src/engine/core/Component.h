@@ -7,6 +7,9 @@
 //
 // Methods called by name (invoke, invokeRepeating, sendMessage, tween completions, UI bindings) must be
 // listed in the component's registration (see Reflection.h).
+//
+// This header needs nothing of GameObject or Transform: the templates and inline calls that reach a
+// component's object are in GameObject.h. Game code includes engine/Core.h, which has all three.
 #pragma once
 
 #include <functional>
@@ -34,7 +37,10 @@ public:
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
-    GameObject& gameObject() const { return *gameObject_; }
+    GameObject& gameObject() const {
+        KESTRAVA_CHECK(gameObject_, "a component used before it is on an object (components come from addComponent)");
+        return *gameObject_;
+    }
     Transform& transform() const;
     const TypeInfo& typeInfo() const { return *type_; }
     World& world() const;
@@ -86,9 +92,3 @@ private:
 };
 
 }  // namespace engine
-
-// Components reach their objects (and data may reference objects) wherever a component is declared.
-// (Transform.h includes this file first and pulls GameObject.h in once Transform is complete.)
-#ifndef KESTRAVA_DECLARING_TRANSFORM
-#include "engine/core/GameObject.h"
-#endif

@@ -5,9 +5,7 @@
 
 #include <vector>
 
-#define KESTRAVA_DECLARING_TRANSFORM
 #include "engine/core/Component.h"
-#undef KESTRAVA_DECLARING_TRANSFORM
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -92,5 +90,3 @@ private:
 KESTRAVA_COMPONENT(Transform)   // placement in world and local terms, as properties (Transform.cpp)
 
 }  // namespace engine
-
-#include "engine/core/GameObject.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 

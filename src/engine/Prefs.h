@@ -1,0 +1,4 @@
+// The engine's public face, stored settings and progress (PlayerPrefs-style keys).
+#pragma once
+
+#include "engine/prefs/Prefs.h"

@@ -1,0 +1,3 @@
+// A game header that reaches into the engine: the public-face check must refuse it.
+#include "engine/Core.h"
+#include "engine/core/Scheduler.h"
