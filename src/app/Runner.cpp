@@ -9,6 +9,7 @@
 #include "app/Autopilot.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/mediation/MediationAgent.h"
@@ -44,7 +45,13 @@ void Runner::setStreams(std::ostream& out, std::ostream& err) {
 }
 
 int Runner::fail(int code, const std::string& message) {
-    *err_ << message << "\n";
+    // One line per error; each is bounded like a log line, whatever outside text it quotes.
+    for (std::size_t start = 0; start <= message.size();) {
+        std::size_t end = message.find('\n', start);
+        if (end == std::string::npos) end = message.size();
+        *err_ << engine::excerpt(message.substr(start, end - start), engine::log::kMaxLineBytes) << "\n";
+        start = end + 1;
+    }
     if (code == kExitUsage && message.rfind("kestrava: ", 0) == 0) *err_ << usageLine() << "\n";
     return code;
 }

@@ -223,6 +223,10 @@ std::string dataWith(const TempDir& dir, const std::map<std::string, std::string
     return root.string();
 }
 
+// A megabyte of one letter, and how a message quotes it: its first 200 bytes and its length.
+std::string huge(char c) { return std::string(1000000, c); }
+std::string quoted(char c) { return std::string(200, c) + "... (1000000 bytes)"; }
+
 std::string deepList(int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); }
 
 struct BreakingInput {
@@ -283,6 +287,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "--set 'Title.TextMesh.characterSize=1e400': the value is refused: column 1: a number beyond the range of a double"},
         BreakingInput{"overrideBeyondFloat", {}, "", {"--scene", "Engine", "--set", "Title.TextMesh.characterSize=1e39"}, 2,
                       "number out of range: 1e+39 is beyond the range of a float"},
+        BreakingInput{"sceneHugeNames",
+                      {{"scenes/Engine.json", "{\"objects\": [{\"name\": \"" + huge('N') + "\", \"" + huge('K') + "\": 1}, {\"name\": \"B\", "
+                                              "\"components\": {\"" + huge('C') + "\": {}}}]}"}},
+                      "", {"--scene", "Engine"}, 3,
+                      "scenes/Engine.json: /objects/0/" + quoted('K') + " (object '" + quoted('N') + "'): unknown key"},
+        BreakingInput{"sceneHugeComponentName",
+                      {{"scenes/Engine.json", "{\"objects\": [{\"name\": \"B\", \"components\": {\"" + huge('C') + "\": {}}}]}"}},
+                      "", {"--scene", "Engine"}, 3, "/objects/0/components/" + quoted('C') + " (object 'B'): unknown component '" + quoted('C') + "'"},
+        BreakingInput{"layersHugeKey", {{"layers.json", "{\"layers\": [\"Default\"], \"" + huge('K') + "\": 1}"}}, "", {"--scene", "Engine"},
+                      3, "layers.json: /" + quoted('K') + ": unknown key"},
+        BreakingInput{"layersHugeLayerName", {{"layers.json", "{\"layers\": [\"Default\"], \"ignore\": [[\"Default\", \"" + huge('L') + "\"]]}"}},
+                      "", {"--scene", "Engine"}, 3, "layers.json: /ignore/0/1: unknown layer '" + quoted('L') + "'"},
+        BreakingInput{"inputMapHugeNames", {{"input.json", "{\"buttons\": {\"" + huge('B') + "\": {\"keys\": [\"" + huge('K') + "\"]}}}"}}, "",
+                      {"--scene", "Engine"}, 3, "input.json: /buttons/" + quoted('B') + "/keys/0: unknown key \"" + quoted('K') + "\""},
+        BreakingInput{"materialHugeKey", {{"materials/fixture.json", "{\"Plain\": {\"color\": [1, 1, 1, 1], \"" + huge('K') + "\": 1}}"}}, "",
+                      {"--scene", "Probe"}, 3, "materials/fixture.json: /Plain/" + quoted('K') + ": unknown key"},
         BreakingInput{"prefKeyNotUtf8", {}, "", {"--scene", "Engine", "--set-pref", "\xFF\xFE=3"}, 2,
                       "kestrava: --set-pref: '\\xFF\\xFE=3' is not valid UTF-8 text"}),
     [](const ::testing::TestParamInfo<BreakingInput>& info) { return std::string(info.param.label); });

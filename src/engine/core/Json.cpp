@@ -229,7 +229,7 @@ std::string jsonPointerEscape(const std::string& key) {
         else if (c == '/') out += "~1";
         else out += c;
     }
-    return out;
+    return excerpt(out);
 }
 
 std::string excerpt(const std::string& text, std::size_t maxBytes) {

@@ -40,7 +40,7 @@ bool parseJson(const std::string& text, Json& out, JsonParseError& error);
 // "line L, column C" of a byte offset in a text, for parse errors.
 std::string lineAndColumn(const std::string& text, std::size_t byteOffset);
 
-// A JSON Pointer step for a key: "~" and "/" escaped.
+// A JSON Pointer step for a key in a message: "~" and "/" escaped, a huge key cut as excerpt cuts it.
 std::string jsonPointerEscape(const std::string& key);
 
 // Outside text quoted in a message (a name from a script, a command-line value): at most this many

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Json.h"
+
 #include <cstdio>
 #include <map>
 
@@ -13,7 +15,8 @@ int nextHandle = 1;
 bool echo = true;
 }  // namespace
 
-void write(Level level, const std::string& text) {
+void write(Level level, const std::string& whole) {
+    const std::string text = excerpt(whole, kMaxLineBytes);
     if (echo) {
         const char* prefix = level == Level::Error ? "error: " : level == Level::Warning ? "warning: " : "";
         std::fprintf(stderr, "%s%s\n", prefix, text.c_str());

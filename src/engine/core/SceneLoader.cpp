@@ -115,7 +115,7 @@ public:
             ctx_.where = f.where;
             GameObject* target = findPath(f.path, extraScope);
             if (!target) {
-                errors.push_back(f.where + ": no object named '" + f.path + "'" +
+                errors.push_back(f.where + ": no object named '" + excerpt(f.path) + "'" +
                                  (isTemplate_ ? " inside this template (templates refer only to their own objects)" : " in this scene"));
                 continue;
             }
@@ -171,7 +171,7 @@ private:
         const TypeInfo* type = registry::find(typeName);
         if (!type || (!type->create && typeName != "Transform")) {
             error(pointer, obj->name, type ? "'" + typeName + "' cannot be placed (abstract or not a component)"
-                                           : "unknown component '" + typeName + "'");
+                                           : "unknown component '" + excerpt(typeName) + "'");
             return;
         }
         if (!fields.is_object()) {
@@ -222,7 +222,7 @@ private:
     }
 
     std::string place(const std::string& pointer, const std::string& objName) const {
-        return label_ + ": " + (pointer.empty() ? "/" : pointer) + (objName.empty() ? "" : " (object '" + objName + "')");
+        return label_ + ": " + (pointer.empty() ? "/" : pointer) + (objName.empty() ? "" : " (object '" + excerpt(objName) + "')");
     }
     void error(const std::string& pointer, const std::string& objName, const std::string& what) {
         errors.push_back(place(pointer, objName) + ": " + what);

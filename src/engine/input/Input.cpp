@@ -238,7 +238,7 @@ void readNames(const Json& list, const std::string& where, const char* what, std
     for (std::size_t i = 0; i < list.size(); ++i) {
         std::string at = where + "/" + std::to_string(i);
         if (!list[i].is_string()) { errors.push_back(at + ": expected a " + std::string(what) + " name"); continue; }
-        if (!accept(list[i].get<std::string>())) errors.push_back(at + ": unknown " + what + " \"" + list[i].get<std::string>() + "\"");
+        if (!accept(list[i].get<std::string>())) errors.push_back(at + ": unknown " + what + " \"" + excerpt(list[i].get<std::string>()) + "\"");
     }
 }
 
@@ -261,7 +261,7 @@ Input::ButtonMapping readButton(const Json& b, const std::string& where, std::ve
                 return true;
             });
         } else if (f.key() != "comment") {
-            errors.push_back(where + "/" + f.key() + ": unknown key (allowed: keys, gamepad, comment)");
+            errors.push_back(where + "/" + jsonPointerEscape(f.key()) + ": unknown key (allowed: keys, gamepad, comment)");
         }
     }
     return m;
@@ -279,7 +279,7 @@ Input::AxisMapping readAxis(const Json& a, const std::string& where, std::vector
         };
     };
     for (auto f = a.begin(); f != a.end(); ++f) {
-        const std::string at = where + "/" + f.key();
+        const std::string at = where + "/" + jsonPointerEscape(f.key());
         if (f.key() == "gamepad") {
             readNames(*f, at, "gamepad axis", errors, [&](const std::string& n) {
                 if (!Input::isGamepadAxisName(n)) return false;
@@ -320,18 +320,18 @@ bool Input::loadButtonMapping(const std::string& path, std::string& error) {
     } else {
         for (auto it = file.begin(); it != file.end(); ++it)
             if (it.key() != "buttons" && it.key() != "axes" && it.key() != "comment")
-                errors.push_back(path + ": /" + it.key() + ": unknown key (allowed: buttons, axes, comment)");
+                errors.push_back(path + ": /" + jsonPointerEscape(it.key()) + ": unknown key (allowed: buttons, axes, comment)");
         if (!file.contains("buttons") || !file["buttons"].is_object())
             errors.push_back(path + ": /buttons: expected an object of named buttons");
         else
             for (auto b = file["buttons"].begin(); b != file["buttons"].end(); ++b)
-                buttons[b.key()] = readButton(*b, path + ": /buttons/" + b.key(), errors);
+                buttons[b.key()] = readButton(*b, path + ": /buttons/" + jsonPointerEscape(b.key()), errors);
         if (file.contains("axes")) {
             if (!file["axes"].is_object())
                 errors.push_back(path + ": /axes: expected an object of named axes");
             else
                 for (auto a = file["axes"].begin(); a != file["axes"].end(); ++a)
-                    axes[a.key()] = readAxis(*a, path + ": /axes/" + a.key(), errors);
+                    axes[a.key()] = readAxis(*a, path + ": /axes/" + jsonPointerEscape(a.key()), errors);
         }
     }
     if (!errors.empty()) {

@@ -41,7 +41,7 @@ bool LayerMatrix::load(const Json& j, const std::string& label, std::string& err
     if (!j.is_object()) return fail("/", "expected {\"layers\": [names], \"ignore\": [[a, b], ...]}");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "layers" && it.key() != "ignore" && it.key() != "meet" && it.key() != "comment")
-            return fail("/" + it.key(), "unknown key (allowed: layers, ignore, meet, comment)");
+            return fail("/" + jsonPointerEscape(it.key()), "unknown key (allowed: layers, ignore, meet, comment)");
 
     LayerMatrix next;
     if (j.contains("layers")) {
@@ -55,7 +55,7 @@ bool LayerMatrix::load(const Json& j, const std::string& label, std::string& err
             if (!list[i].is_string()) return fail(where, "expected a layer name (string, \"\" for unused)");
             std::string n = list[i].get<std::string>();
             if (n == "*") return fail(where, "'*' is reserved (it means every layer in \"ignore\")");
-            if (!n.empty() && next.index(n) >= 0) return fail(where, "layer '" + n + "' is named twice");
+            if (!n.empty() && next.index(n) >= 0) return fail(where, "layer '" + excerpt(n) + "' is named twice");
             next.names_[i] = n;
         }
     }
@@ -69,13 +69,13 @@ bool LayerMatrix::load(const Json& j, const std::string& label, std::string& err
             std::string where = std::string("/") + key + "/" + std::to_string(i);
             const Json& pair = list[i];
             if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
-                return fail(where, "expected a pair of layer names [a, b], got " + pair.dump());
+                return fail(where, "expected a pair of layer names [a, b], got " + excerpt(pair.dump()));
             std::uint32_t sides[2];
             for (int s = 0; s < 2; ++s) {
                 std::string n = pair[s].get<std::string>();
                 if (n == "*") { sides[s] = 0xffffffffu; continue; }
                 int idx = next.index(n);
-                if (idx < 0) return fail(where + "/" + std::to_string(s), "unknown layer '" + n + "'");
+                if (idx < 0) return fail(where + "/" + std::to_string(s), "unknown layer '" + excerpt(n) + "'");
                 sides[s] = 1u << idx;
             }
             for (int a = 0; a < kCount; ++a)

@@ -109,7 +109,7 @@ bool readColor(const Json& j, int minCount, int maxCount, float* out, std::strin
 
 void readMaterial(const std::string& file, const std::string& name, const Json& j, MaterialLibrary::Entry& entry,
                   std::vector<std::string>& errors) {
-    const std::string where = file + ": /" + name;
+    const std::string where = file + ": /" + jsonPointerEscape(name);
     if (!j.is_object()) {
         errors.push_back(where + ": expected a material object {\"color\": [r, g, b, a], ...}");
         return;
@@ -146,7 +146,7 @@ void readMaterial(const std::string& file, const std::string& name, const Json& 
             ok = false;
             why = "unknown key (allowed: color, emissive, transparent, unlit, doubleSided, additive, texture, comment)";
         }
-        if (!ok) errors.push_back(where + "/" + key + ": " + why);
+        if (!ok) errors.push_back(where + "/" + jsonPointerEscape(key) + ": " + why);
     }
 }
 
@@ -177,7 +177,7 @@ std::unique_ptr<MaterialLibrary> loadMaterialLibrary(Assets& assets, const std::
             if (it.key() == "comment" && it.value().is_string()) continue;
             auto existing = lib->entries.find(it.key());
             if (existing != lib->entries.end()) {
-                errors.push_back(label + ": /" + it.key() + ": material '" + it.key() + "' is already defined in " +
+                errors.push_back(label + ": /" + jsonPointerEscape(it.key()) + ": material '" + excerpt(it.key()) + "' is already defined in " +
                                  existing->second.file);
                 continue;
             }
@@ -200,7 +200,7 @@ std::unique_ptr<Material> loadMaterial(Assets& assets, const std::string& name, 
     if (!lib) return nullptr;
     auto it = lib->entries.find(name);
     if (it == lib->entries.end()) {
-        error = "unknown material '" + name + "' (materials are defined in data/materials/*.json)";
+        error = "unknown material '" + excerpt(name) + "' (materials are defined in data/materials/*.json)";
         return nullptr;
     }
     auto m = std::make_unique<Material>(it->second.material);

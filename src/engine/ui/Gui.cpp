@@ -29,7 +29,7 @@ bool readSkin(const Json& j, const std::string& where, GuiSkin& out, std::string
         return false;
     }
     for (const auto& [key, value] : j.items()) {
-        std::string at = where + "/" + key;
+        std::string at = where + "/" + jsonPointerEscape(key);
         Vec4* colour = key == "textColor"          ? &out.textColor
                        : key == "buttonColor"      ? &out.buttonColor
                        : key == "buttonHoverColor" ? &out.buttonHoverColor
@@ -89,7 +89,7 @@ bool readSkin(const Json& j, const std::string& where, GuiSkin& out, std::string
             if (!readSkin(file[name], label + ": /" + name, *found, error)) return nullptr;
             foundIn = label;
         }
-        if (!found) error = "no skin named '" + name + "' in " + dir.string() + "/*.json";
+        if (!found) error = "no skin named '" + excerpt(name) + "' in " + dir.string() + "/*.json";
         return found;
     });
     return true;

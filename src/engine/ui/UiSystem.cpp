@@ -218,7 +218,7 @@ void onlyKeys(const Json& j, std::initializer_list<const char*> keys, const char
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) == keys.end())
-            ctx.fail("unknown key '" + key + "' (expected " + form + ")");
+            ctx.fail("unknown key '" + excerpt(key) + "' (expected " + form + ")");
     }
 }
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include "engine/core/DataName.h"
 #include "engine/core/Json.h"
+#include "engine/core/Log.h"
+
+#include <vector>
 
 using engine::Json;
 using engine::JsonParseError;
@@ -88,6 +91,20 @@ TEST(JsonText, ExcerptsCutLongTextAtACharacter) {
     EXPECT_EQ(engine::excerpt(longName), std::string(engine::kMaxEchoBytes, 'A') + "... (5000 bytes)");
     // "é" is two bytes; a cut after 3 bytes would split the second one.
     EXPECT_EQ(engine::excerpt("\xC3\xA9\xC3\xA9", 3), "\xC3\xA9... (4 bytes)");
+}
+
+// Whatever outside text a log line quotes, the line reaches standard error and the trace bounded.
+TEST(JsonText, ALogLineIsCutAtItsLimit) {
+    std::vector<std::string> heard;
+    int handle = engine::log::addListener([&](engine::log::Level, const std::string& text) { heard.push_back(text); });
+    engine::log::setEcho(false);
+    engine::log::warning("short");
+    engine::log::warning("unknown object '" + std::string(1000000, 'X') + "'");
+    engine::log::setEcho(true);
+    engine::log::removeListener(handle);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], "short");
+    EXPECT_EQ(heard[1], "unknown object '" + std::string(engine::log::kMaxLineBytes - 16, 'X') + "... (1000017 bytes)");
 }
 
 TEST(JsonText, InvalidUtf8IsFoundAndEscaped) {
