@@ -116,7 +116,8 @@ int readEnum(const Json& j, std::type_index type, LoadContext& ctx) {
         for (const auto& [name, value] : info->values) all += (all.empty() ? "" : ", ") + name;
         ctx.fail("unknown " + info->name + " '" + excerpt(j.get<std::string>()) + "' (one of: " + all + ")");
     }
-    ctx.fail("expected a name or a number, got " + jsonTypeName(j));
+    if (j.is_number()) ctx.fail(j.dump() + " is not a whole number" + (info ? ": expected a " + info->name + " (one of: " + names() + ")" : std::string()));
+    ctx.fail("expected a name or a whole number, got " + jsonTypeName(j));
 }
 
 Json enumToJson(int value, std::type_index type) {

@@ -165,6 +165,8 @@ TEST(SceneLoader, RefusesValuesThatDoNotFitTheirField) {
          "/objects/0/components/TextMesh/anchor (object 'Thing'): number out of range"},
         {R"("components": {"TextMesh": {"anchor": 42}})", "/objects/0/components/TextMesh/anchor (object 'Thing'): 42 is no TextAnchor"},
         {R"("components": {"TextMesh": {"anchor": -1}})", "-1 is no TextAnchor (one of: UpperLeft = 0"},
+        {R"("components": {"TextMesh": {"anchor": 1.5}})", "anchor (object 'Thing'): 1.5 is not a whole number: expected a TextAnchor (one of: UpperLeft = 0"},
+        {R"("components": {"TextMesh": {"anchor": true}})", "anchor (object 'Thing'): expected a name or a whole number, got a boolean"},
         {R"("components": {"TextMesh": {"fontSize": 4294967296}})", "/components/TextMesh/fontSize (object 'Thing'): number out of range"},
         {R"("layer": 18446744073709551615)", "/objects/0/layer (object 'Thing'): number out of range"},
         {R"("name": 5)", "fixture.json: /objects/0/name: expected the object's name (a string), got an integer"},
