@@ -34,7 +34,11 @@ bool AdBrightwave::readAppKey(const std::string& path, std::string& key, std::st
     text << in.rdbuf();
     Json j;
     engine::JsonParseError notJson;
-    if (!engine::parseJson(text.str(), j, notJson) || !j.is_object()) {
+    if (!engine::parseJson(text.str(), j, notJson)) {
+        error = path + ": " + notJson.describe() + "; expected {\"appKey\": \"<9 lowercase hex digits>\"}";
+        return false;
+    }
+    if (!j.is_object()) {
         error = path + ": not a JSON object; expected {\"appKey\": \"<9 lowercase hex digits>\"}";
         return false;
     }

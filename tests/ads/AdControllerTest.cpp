@@ -104,7 +104,9 @@ TEST(AdBrightwave, ABadConfigurationIsReportedNamingTheFileAndTheSdkIsLeftAlone)
     struct Case { const char* name; const char* text; const char* says; };
     const Case cases[] = {
         {"missing", nullptr, "cannot be read"},
-        {"not json", "{appKey: 8f3c2a91d", "not a JSON object"},
+        {"not json", "{appKey: 8f3c2a91d", "line 1, column 2"},
+        {"a number beyond double range", "{\"appKey\": 1e400}", "line 1, column 12 (/appKey): a number beyond the range of a double"},
+        {"a list", "[\"8f3c2a91d\"]", "not a JSON object"},
         {"no key", "{\"comment\": \"x\"}", "/appKey is missing"},
         {"upper case", "{\"appKey\": \"8F3C2A91D\"}", "not 9 lowercase hexadecimal"},
         {"too short", "{\"appKey\": \"8f3c\"}", "not 9 lowercase hexadecimal"},
