@@ -117,6 +117,10 @@ private:
         file->real = reinterpret_cast<sqlite3_file*>(file + 1);
         file->indexPath = (flags & SQLITE_OPEN_MAIN_DB) && name ? new std::string(std::string(name) + "-shm") : nullptr;
         int rc = under->xOpen(under, name, file->real, flags, outFlags);
+        if (!file->real->pMethods) {   // no xClose will come for a file that never opened
+            delete file->indexPath;
+            file->indexPath = nullptr;
+        }
         file->base.pMethods = file->real->pMethods ? &methods(file->real->pMethods) : nullptr;
         return rc;
     }
