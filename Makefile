@@ -23,7 +23,11 @@ SOAK_FRAMES ?= 1000000
 CLANG_BUILD ?= build-clang
 CLANG_TARGETS ?= all
 
-.PHONY: setup configure build play test sanitize clang trace-hash screenshot-reference bench fuzz soak clean
+# make web: the game for the browser (WebAssembly, WebGL 2) in WEB_BUILD; make web-serve serves it.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+
+.PHONY: setup configure build play test sanitize clang trace-hash screenshot-reference bench fuzz soak clean web web-serve web-test
 
 setup:
 	@bash scripts/setup
@@ -72,6 +76,19 @@ soak: setup
 	@cmake -S . -B $(SOAK_BUILD) $(SANITIZE_CMAKE_FLAGS) > /dev/null
 	@cmake --build $(SOAK_BUILD) -j $(JOBS) --target kestrava
 	@bash tools/soak.sh $(SOAK_BUILD)/kestrava $(SOAK_FRAMES) $(JOBS)
+
+web:
+	@bash scripts/web/build.sh $(WEB_BUILD) $(JOBS)
+
+web-serve: web
+	@echo "web: serving $(WEB_BUILD)/ at http://localhost:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The browser test always: installs Chromium if missing, builds the web build, runs it (make test runs
+# it only when both are already there).
+web-test: web
+	@bash scripts/setup web-test
+	@bash scripts/web/test.sh $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -2,9 +2,8 @@
 // sound when a device is there, and the real-time loop.
 #include "app/Window.h"
 
-#include <algorithm>
-#include <chrono>
 #include <future>
+#include <memory>
 #include <ostream>
 
 #include "app/Runner.h"
@@ -13,6 +12,8 @@
 #include "engine/render/RenderSystem.h"
 
 #if __has_include("engine/platform/Platform.h")
+#include "engine/platform/FrameClock.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/Platform.h"
 #define KESTRAVA_HAS_WINDOW 1
 #endif
@@ -35,7 +36,20 @@ long screenshotFrameOf(const RunOptions& o) {
 }  // namespace
 
 int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err) {
-    Runner runner(options);
+    // Everything the frames use lives here, owned by the loop: in the browser this function returns
+    // to the page before the first frame.
+    struct Run {
+        explicit Run(const RunOptions& o) : runner(o) {}
+        Runner runner;
+        std::unique_ptr<engine::Platform> platform;
+        engine::FrameClock clock;
+        long shotFrame = -1;
+        bool fixedStep = false;
+        int code = kExitOk;
+        int exitCode = kExitOk;
+    };
+    auto run = std::make_shared<Run>(options);
+    Runner& runner = run->runner;
     runner.setStreams(out, err);
     int code = runner.open();
     if (code != kExitOk) return runner.finish(code);
@@ -59,13 +73,13 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     window.height = options.windowHeight;
     window.vsync = options.vsync;
     std::string error;
-    std::unique_ptr<engine::Platform> platform = engine::Platform::create(window, error);
-    if (!platform) {
+    run->platform = engine::Platform::create(window, error);
+    if (!run->platform) {
         err << "kestrava: cannot open a window: " << error << "\n";
         return runner.finish(kExitFailure);
     }
     if (options.platform.empty()) world.device().platform = engine::Platform::hostPlatform();
-    platform->attach(world);
+    run->platform->attach(world);
 
 #ifdef KESTRAVA_HAS_OPENAL
     if (auto backend = audio.get()) world.audio().setBackend(std::move(backend));
@@ -74,34 +88,37 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     engine::log::warning("audio: this build has no sound backend; running silent");
 #endif
 
-    code = runner.loadFirstScene();
-    const long shotFrame = screenshotFrameOf(options);
-    const bool scripted = options.hasInputText || !options.inputPath.empty();
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    bool first = true;
-    while (code == kExitOk && !runner.done() && !platform->quitRequested()) {
-        Clock::time_point now = Clock::now();
-        float dt = first ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
-        dt = std::clamp(dt, 0.0f, world.time().maximumDeltaTime);
-        // A script's frames fall at the same game times as headless; --dt makes a window's frames as
-        // repeatable (pictures).
-        if (scripted || options.fixedStep) dt = options.dt;
-        last = now;
-        first = false;
-
-        long frame = world.time().frameCount;
-        if (frame == shotFrame) world.render().backend().captureNextFrame();
-        code = runner.stepFrame(dt);
-        if (code == kExitOk && frame == shotFrame && !world.render().backend().screenshot(options.screenshotPath, error)) {
-            err << "kestrava: cannot write the screenshot " << options.screenshotPath << ": " << error << "\n";
-            code = kExitFailure;
+    run->code = runner.loadFirstScene();
+    run->shotFrame = screenshotFrameOf(options);
+    // A script's frames fall at the same game times as headless; --dt makes a window's frames as
+    // repeatable (pictures).
+    run->fixedStep = options.hasInputText || !options.inputPath.empty() || options.fixedStep;
+    auto frame = [run, &err]() {
+        Runner& r = run->runner;
+        if (run->code != kExitOk || r.done() || run->platform->quitRequested()) return false;
+        engine::World& w = *r.world();
+        float dt = run->clock.tick(w.time().maximumDeltaTime);
+        if (run->fixedStep) dt = r.options().dt;
+        long number = w.time().frameCount;
+        if (number == run->shotFrame) w.render().backend().captureNextFrame();
+        run->code = r.stepFrame(dt);
+        std::string why;
+        if (run->code == kExitOk && number == run->shotFrame && !w.render().backend().screenshot(r.options().screenshotPath, why)) {
+            err << "kestrava: cannot write the screenshot " << r.options().screenshotPath << ": " << why << "\n";
+            run->code = kExitFailure;
         }
-    }
-    // The renderer and the GUI need the GL context until they are gone: hand the world its null
-    // backends back before the platform closes.
-    platform->detach();
-    return runner.finish(code);
+        return true;
+    };
+    auto done = [run]() {
+        // The renderer and the GUI need the GL context until they are gone: hand the world its null
+        // backends back before the platform closes.
+        run->platform->detach();
+        run->exitCode = run->runner.finish(run->code);
+        run->platform.reset();
+        return run->exitCode;
+    };
+    engine::runMainLoop(frame, done);
+    return run->exitCode;
 }
 #else
 int runWindowed(const RunOptions&, std::ostream&, std::ostream& err) {

@@ -5,7 +5,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// OpenAL Soft's extensions give the tests a loopback device; the browser's OpenAL (over Web Audio) has none.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define KESTRAVA_HAS_AL_LOOPBACK 1
+#endif
 
 #include <algorithm>
 
@@ -26,6 +30,10 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::create(std::string& error, bool lo
     ALCdevice* device = nullptr;
     std::vector<ALCint> attributes;
     if (loopback) {
+#ifndef KESTRAVA_HAS_AL_LOOPBACK
+        error = "OpenAL: this build's OpenAL has no loopback device";
+        return nullptr;
+#else
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             error = "OpenAL: the ALC_SOFT_loopback extension is missing";
             return nullptr;
@@ -50,6 +58,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::create(std::string& error, bool lo
         attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
                       ALC_FREQUENCY, kLoopbackRate, 0};
         b->renderSamples_ = reinterpret_cast<void*>(render);
+#endif
     } else {
         device = alcOpenDevice(nullptr);
         if (!device) {
@@ -201,7 +210,9 @@ std::vector<std::int16_t> OpenAlBackend::renderLoopback(int frames) {
     if (!renderSamples_ || frames <= 0) return {};
     makeCurrent();
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
+#ifdef KESTRAVA_HAS_AL_LOOPBACK
     reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(dev(device_), out.data(), frames);
+#endif
     return out;
 }
 

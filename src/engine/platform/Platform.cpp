@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Browser.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/platform/WindowFullscreen.h"
 #include "engine/render/RenderSystem.h"
@@ -117,6 +118,13 @@ std::unique_ptr<Platform> Platform::create(const WindowOptions& options, std::st
     p->subsystems_ = wanted;
 
     std::string coreError;
+#ifdef __EMSCRIPTEN__
+    // A browser offers WebGL 2 (OpenGL ES 3.0) and nothing else.
+    if (!p->openWindow(options, true, coreError)) {
+        error = "no WebGL 2 context (" + coreError + ")";
+        return nullptr;
+    }
+#else
     if (!p->openWindow(options, false, coreError)) {
         std::string esError;
         if (!p->openWindow(options, true, esError)) {
@@ -125,6 +133,7 @@ std::unique_ptr<Platform> Platform::create(const WindowOptions& options, std::st
         }
         log::info("OpenGL 3.3 core is not available (" + coreError + "); using OpenGL ES 3.0");
     }
+#endif
 
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         log::warning("vsync is not available: " + sdlError());
@@ -291,13 +300,17 @@ void Platform::drawableSize(int& width, int& height) const {
 }
 
 RuntimePlatform Platform::hostPlatform() {
+#ifdef __EMSCRIPTEN__
+    // A browser says what it runs on in its user agent: a phone's is a mobile platform.
+    return browser::platformFromUserAgent(browser::userAgent(), browser::maxTouchPoints());
+#else
     const char* name = SDL_GetPlatform();
     if (!std::strcmp(name, "Windows")) return RuntimePlatform::WindowsPlayer;
     if (!std::strcmp(name, "Mac OS X")) return RuntimePlatform::OSXPlayer;
     if (!std::strcmp(name, "Android")) return RuntimePlatform::Android;
     if (!std::strcmp(name, "iOS")) return RuntimePlatform::IPhonePlayer;
-    if (!std::strcmp(name, "Emscripten")) return RuntimePlatform::WebGLPlayer;
     return RuntimePlatform::LinuxPlayer;
+#endif
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Browser.h"
 
 #include <sqlite3.h>
 
@@ -653,6 +654,7 @@ bool Prefs::writePending(int waitMs, bool late) {
     if (!faultWhy_.empty())
         log::info("settings: wrote the " + std::to_string(pending_.size()) + " change" + (pending_.size() == 1 ? "" : "s") +
                   " kept in memory to " + path_);
+    browser::persistFiles();   // in the browser the file is kept once it is copied to the page's storage
     std::map<std::string, int> written = std::move(pending_);
     pending_.clear();
     faultWhy_.clear();

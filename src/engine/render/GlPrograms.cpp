@@ -1,7 +1,7 @@
 // Sections: sources · compiling · variants
 #include "engine/render/GlPrograms.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include "engine/core/Log.h"
 

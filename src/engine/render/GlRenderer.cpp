@@ -13,7 +13,7 @@
 // its own. docs/rendering.md has the reasons and the measurements.
 #include "engine/render/GlRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,8 +228,8 @@ GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
-    bool desktop = epoxy_is_desktop_gl();
-    int version = epoxy_gl_version();
+    bool desktop = gl::isDesktop();
+    int version = gl::version();
     if ((desktop && version < 33) || (!desktop && version < 30)) {
         error = std::string("OpenGL ") + (desktop ? "3.3" : "ES 3.0") + " is needed, the context offers " +
                 std::to_string(version / 10) + "." + std::to_string(version % 10);

@@ -3,7 +3,7 @@
 // Sections: set-up · frame · elements · textures
 #include "engine/ui/ImGuiBackend.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 #include <SDL.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -28,9 +28,17 @@ ImU32 colour(const Vec4& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, 
 ImVec2 topLeft(const Rect& r) { return ImVec2(r.x, r.y); }
 ImVec2 bottomRight(const Rect& r) { return ImVec2(r.x + r.width, r.y + r.height); }
 
+// Debian's libimgui draws with desktop OpenGL only; the browser build's ImGui is built for WebGL 2.
+#ifdef __EMSCRIPTEN__
+constexpr bool kDrawsOnGles = true;
+#else
+constexpr bool kDrawsOnGles = false;
+#endif
+
 // The GLSL dialect for the context the renderer made.
 const char* glslVersion() {
-    int v = epoxy_gl_version();
+    if (!gl::isDesktop()) return "#version 300 es";
+    int v = gl::version();
     if (v >= 33) return "#version 330 core";
     if (v >= 32) return "#version 150";
     return "#version 130";
@@ -62,7 +70,7 @@ ImGuiBackend::ImGuiBackend(void* sdlWindow, void* glContext) {
     if (sdlWindow && glContext) {
         platform_ = ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(sdlWindow), glContext);
         if (!platform_) log::warning("GUI: ImGui cannot attach to the SDL window");
-        if (!epoxy_is_desktop_gl()) {
+        if (!gl::isDesktop() && !kDrawsOnGles) {
             log::warning("GUI: ImGui's OpenGL backend needs desktop OpenGL; the GUI is not drawn on OpenGL ES");
         } else {
             gl_ = ImGui_ImplOpenGL3_Init(glslVersion());
