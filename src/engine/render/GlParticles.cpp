@@ -1,6 +1,6 @@
 #include "engine/render/GlParticles.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <cstddef>
 
