@@ -4,7 +4,9 @@
 // the first visit wrote. Then the page's messages: no WebGL 2, data that fails to load, storage refused.
 //
 // Usage: node tests/web/browser_test.js WEB_BUILD OUT_DIR [--bench]
-//   --bench: also print one JSON line of figures (time to the first menu frame, flight fps, sizes).
+//   --bench: only the visit and the reload, then one JSON line of figures: the download's size (raw and
+//   gzip), the time from asking for the page to its first frame and to the main menu's first frame
+//   (the trace line's arrival on the console), and the flight's frames per second under touch input.
 // The game's trace is written to the console (--trace /dev/stdout); every check reads it.
 "use strict";
 
@@ -123,6 +125,8 @@ async function playRun(browser, base, figures) {
   await page.goto(base + "/index.html?" + args.map(encodeURIComponent).join("&"));
 
   // The main menu: its first frame line, and the layout that shows START GAME.
+  const first = await waitFor(state, () => state.trace.find((l) => "scene" in l), 180, "the first frame");
+  figures.firstFrameMs = first.at - started;
   const menu = await waitFor(state, () => state.trace.find((l) => l.scene === "MainMenu"), 180, "the main menu");
   figures.firstMenuFrameMs = menu.at - started;
   // The newest layout (it is written when the screen changes) and an element of it by its end.
@@ -150,6 +154,10 @@ async function playRun(browser, base, figures) {
   const tapped = [];
   await tapAt(play.rect);
   tapped.push("ButtonStartGame");
+  await new Promise((r) => setTimeout(r, 500));
+  const audioAfter = await page.evaluate(() => Module.kestravaAudioStates());
+  check(audioAfter.length > 0 && audioAfter.every((st) => st === "running"), "the game's sound (OpenAL on Web Audio) runs after the first touch (" + audioAfter.join(", ") + ")");
+  check(await page.evaluate(() => !!document.fullscreenElement), "the first touch takes the page fullscreen");
   while (!inFlight() && Date.now() < deadline) {
     await new Promise((r) => setTimeout(r, 2000));
     if (inFlight()) break;
@@ -256,17 +264,17 @@ function sizes(dir) {
   const figures = sizes(buildDir);
   try {
     await playRun(browser, base, figures);
-    await messageRun(browser, base, "no WebGL 2", (page) => page.evaluateOnNewDocument(() => {
+    if (!bench) await messageRun(browser, base, "no WebGL 2", (page) => page.evaluateOnNewDocument(() => {
       const original = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
         return kind === "webgl2" ? null : original.call(this, kind, ...rest);
       };
     }), /WebGL 2/);
-    await messageRun(browser, base, "data that fails to load", async (page) => {
+    if (!bench) await messageRun(browser, base, "data that fails to load", async (page) => {
       await page.setRequestInterception(true);
       page.on("request", (r) => (r.url().endsWith(".data") ? r.abort("failed") : r.continue()));
     }, /data could not be loaded/);
-    await messageRun(browser, base, "storage refused", (page) => page.evaluateOnNewDocument(() => {
+    if (!bench) await messageRun(browser, base, "storage refused", (page) => page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, "indexedDB", { get() { throw new DOMException("The user denied permission to access the database.", "SecurityError"); } });
     }), /Progress will not be kept/, true);
   } catch (e) {

@@ -124,6 +124,11 @@
     });
   };
 
+  // A phone may close a hidden page at any time: copy once more when it goes out of sight.
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden" && Module.kestravaPersist) Module.kestravaPersist();
+  });
+
   // Browsers start sound only after a touch, click or key; the game's OpenAL runs on Web Audio.
   var audioContexts = [];
   ["AudioContext", "webkitAudioContext"].forEach(function (name) {
@@ -137,6 +142,7 @@
     Tracked.prototype = Original.prototype;
     window[name] = Tracked;
   });
+  Module.kestravaAudioStates = function () { return audioContexts.map(function (c) { return c.state; }); };
   var askedFullscreen = false;
   function gesture(e) {
     audioContexts.forEach(function (ctx) { if (ctx.state === "suspended") ctx.resume(); });
