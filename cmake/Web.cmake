@@ -30,7 +30,7 @@ foreach(tool_src ${TOOL_SOURCES})
   set(stamp "${KESTRAVA_ASSET_OUT}/${tool_name}.stamp")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools ${KESTRAVA_ASSET_OUT}
-    COMMAND ${KESTRAVA_HOST_CXX} -std=c++20 -O2 ${tool_src} -o ${tool_bin}
+    COMMAND ${KESTRAVA_HOST_CXX} -std=c++20 -O2 -isystem /usr/include/stb ${tool_src} -o ${tool_bin}
     COMMAND ${tool_bin} ${KESTRAVA_ASSET_OUT}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${tool_src}
