@@ -19,7 +19,7 @@ SOAK_BUILD ?= $(SANITIZE_BUILD)
 SOAK_FRAMES ?= 1000000
 
 # make clang: the same build with clang (its own folder; warnings are errors). CLANG_TARGETS=kestrava
-# compiles the game alone, as CI does.
+# compiles the game alone.
 CLANG_BUILD ?= build-clang
 CLANG_TARGETS ?= all
 

@@ -6,6 +6,7 @@
 
 #include "cameras/SmoothFollow3D.h"
 #include "combat/HealthScript.h"
+#include "engine/core/Json.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/render/TextMesh.h"

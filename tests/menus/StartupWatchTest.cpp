@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Watch.h"
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "input/InputController.h"
 #include "progress/ScoreController.h"

@@ -22,6 +22,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         std::string where = ctx.where;
         Ref<T>* target = &out;
         ctx.resolveObject(path, [target, where, &ctx, path](GameObject* o) {
+            (void)ctx;   // only a component reference can fail (clang warns of the unused capture otherwise)
             if constexpr (std::is_same_v<T, GameObject>) {
                 *target = Ref<T>(o);
             } else if constexpr (std::is_same_v<T, Transform>) {

@@ -55,10 +55,12 @@ TEST(Registry, EveryRegisteredTypeResolvesByNameAndByType) {
         if (t->create) {
             auto made = t->create();
             ASSERT_NE(made, nullptr);
-            EXPECT_EQ(engine::registry::find(typeid(*made)), t) << "create() makes another type";
+            const auto& madeObject = *made;   // typeid of a plain reference: no call inside it
+            EXPECT_EQ(engine::registry::find(typeid(madeObject)), t) << "create() makes another type";
             auto copy = t->clone(*made);
             ASSERT_NE(copy, nullptr);
-            EXPECT_EQ(std::type_index(typeid(*copy)), std::type_index(typeid(*made)));
+            const auto& copyObject = *copy;
+            EXPECT_EQ(std::type_index(typeid(copyObject)), std::type_index(typeid(madeObject)));
         }
     }
 }
