@@ -26,14 +26,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
 export LSAN_OPTIONS="suppressions=$here/tools/sanitize-leaks.supp:print_suppressions=0"
 
 # Mesa's GL driver has no frame pointers and is unloaded before the leak check, so the leaks it keeps
-# show with a one-frame stack that no suppression can name. The tests that open windows (suites named
-# *Window, and Screenshot) therefore run on their own with the full unwinder, which sees the system
-# library that made the allocation; the rest keep the fast one.
+# show with a one-frame stack that no suppression can name, and the full unwinder deadlocks inside
+# libgcc while llvmpipe registers its compiled code. The tests that open windows (suites named *Window,
+# and Screenshot) therefore run on their own without the leak check; every other check stays on.
 window_tests='Window\.|^Screenshot\.'
 start=$(date +%s)
 (cd "$build" && ctest --output-on-failure -j "$jobs" -E "$window_tests" "$@")
 status=$?
-(cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" ctest --output-on-failure -j "$jobs" -R "$window_tests" "$@")
+(cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j "$jobs" -R "$window_tests" "$@")
 [ $? -eq 0 ] || status=1
 
 found=0
