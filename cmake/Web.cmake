@@ -89,8 +89,8 @@ target_link_options(kestrava PRIVATE ${web_link}
   "SHELL:--pre-js ${web_page}/page.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
   "SHELL:--preload-file ${KESTRAVA_ASSET_OUT}@/assets"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
+  "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@/assets/fonts/DejaVuSans.ttf"
+  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf"
   "SHELL:--exclude-file *.stamp")
 # Debian's emscripten runs its JavaScript optimiser on node with Debian's node modules (acorn); a
 # node from elsewhere does not look in their folder unless told.

@@ -198,6 +198,9 @@ async function playRun(browser, base, figures) {
   check(moved, "the jet moved: " + JSON.stringify(positions[0]) + " to " + JSON.stringify(positions[positions.length - 1]));
   const errors = state.trace.filter((l) => typeof l.log === "string" && l.log.startsWith("error:"));
   check(errors.length === 0, "no errors in the game's log" + (errors.length ? ": " + errors.map((e) => e.log).join("; ") : ""));
+  // A page whose data lacks the font still runs, but with every label and button blank.
+  const noText = state.trace.filter((l) => typeof l.log === "string" && l.log.includes("texts will not be drawn"));
+  check(noText.length === 0, "the texts have their font" + (noText.length ? ": " + noText[0].log : ""));
 
   // What the store took during the visit: every write that reached the file, last value per key.
   const written = {};
