@@ -55,7 +55,7 @@ screenshot-reference: build
 
 clang: setup
 	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-		-DKESTRAVA_PCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
+		-DKESTRAVA_PCH=OFF -DKESTRAVA_UNITY=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON > /dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS) --target $(CLANG_TARGETS)
 
 bench: build
