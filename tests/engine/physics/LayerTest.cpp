@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "PhysicsTestComponents.h"
 #include "engine/core/Json.h"
@@ -9,7 +12,7 @@
 namespace {
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-    std::string path = ::testing::TempDir() + name;
+    std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
     std::ofstream(path) << text;
     return path;
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "VirtualDisplay.h"
 #include "engine/core/Json.h"
 #include "engine/core/World.h"
@@ -90,7 +92,8 @@ protected:
         world->loadSceneFromJson(scene, "render-test.json");
         world->render().backend().captureNextFrame();
         world->step(1.0f / 60);
-        const std::string path = testing::TempDir() + "kestrava-render-test.png";
+        // Each test runs in a process of its own, side by side with the others: a file of its own.
+        const std::string path = testing::TempDir() + "kestrava-render-test-" + std::to_string(::getpid()) + ".png";
         std::string error;
         ASSERT_TRUE(world->render().backend().screenshot(path, error)) << error;
         int c = 0;
