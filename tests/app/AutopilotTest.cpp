@@ -20,13 +20,7 @@ float signedAngle(float degrees) { return degrees > 180 ? degrees - 360 : degree
 // Three seconds of the first flight with one enemy jet, held still, placed relative to the start of
 // the player's jet (moved up to the novice's cruise height: 0, 80, -200, nose north); no waves.
 RunResult flyPast(const std::string& pilot, const engine::Vec3& offset, long frames = 180) {
-    kestrava::RunOptions o;
-    o.headless = true;
-    o.scene = "GameScene01";
-    o.frames = frames;
-    o.prefsPath = ":memory:";
-    o.keepTrace = true;
-    o.quiet = true;
+    kestrava::RunOptions o = runner_test::headlessGame("GameScene01", frames);
     o.autopilot = pilot;
     o.overrides = {"Wave Controller.activeSelf=false", "Player.transform.position=[0, 80, -200]"};
     o.watches = {"Player.transform.eulerAngles", "#tag:seeker", "Player/GunSound.AudioSource.isPlaying", "#BulletScript"};
@@ -93,13 +87,7 @@ TEST(Autopilot, BothHoldTheGunAndOnlyTheSkilledPilotFiresMissilesOnALock) {
 // cruise height.
 TEST(Autopilot, ClimbsOverARockSpireInItsPath) {
     for (const char* pilot : {"novice", "skilled"}) {
-        kestrava::RunOptions o;
-        o.headless = true;
-        o.scene = "GameScene01";
-        o.frames = 600;
-        o.prefsPath = ":memory:";
-        o.keepTrace = true;
-        o.quiet = true;
+        kestrava::RunOptions o = runner_test::headlessGame("GameScene01", 600);
         o.autopilot = pilot;
         o.overrides = {"Wave Controller.activeSelf=false", "Player.transform.position=[160, 50, 120]"};
         o.watches = {"Player.HealthScript.health", "Player.transform.position"};
@@ -118,13 +106,7 @@ TEST(Autopilot, ClimbsOverARockSpireInItsPath) {
 // Once the jet is down the pilot lets go, and the run ends when the end-of-flight menu has stopped
 // the clock, three seconds later, well before --frames.
 TEST(Autopilot, TheRunEndsWithTheFlight) {
-    kestrava::RunOptions o;
-    o.headless = true;
-    o.scene = "GameScene01";
-    o.frames = 1200;
-    o.prefsPath = ":memory:";
-    o.keepTrace = true;
-    o.quiet = true;
+    kestrava::RunOptions o = runner_test::headlessGame("GameScene01", 1200);
     o.autopilot = "skilled";
     o.watches = {"Time.timeScale", "Player.active"};
     RunResult r = runner_test::runScript(o, R"({"frame": 60, "set": {"watch": "Player.HealthScript.health", "value": 0}})" "\n");

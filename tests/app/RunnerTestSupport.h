@@ -26,16 +26,22 @@ using engine::Json;
 
 inline std::string fixtureData() { return std::string(KESTRAVA_TEST_DIR) + "/app/fixtures/data"; }
 
-// A headless run over the fixture data, in memory: no settings file, no log echo.
-inline kestrava::RunOptions fixture(const std::string& scene, long frames) {
+// A headless run of the game's own data, in memory: no settings file, no log echo, the trace kept.
+inline kestrava::RunOptions headlessGame(const std::string& scene, long frames) {
     kestrava::RunOptions o;
     o.headless = true;
-    o.dataDir = fixtureData();
     o.scene = scene;
     o.frames = frames;
     o.prefsPath = ":memory:";
     o.keepTrace = true;
     o.quiet = true;
+    return o;
+}
+
+// The same over the fixture data.
+inline kestrava::RunOptions fixture(const std::string& scene, long frames) {
+    kestrava::RunOptions o = headlessGame(scene, frames);
+    o.dataDir = fixtureData();
     return o;
 }
 

@@ -41,13 +41,7 @@ struct Flight {
 };
 
 RunResult fly(const Flight& f, long frames) {
-    kestrava::RunOptions o;
-    o.headless = true;
-    o.scene = "GameScene01";
-    o.frames = frames;
-    o.prefsPath = ":memory:";
-    o.keepTrace = true;
-    o.quiet = true;
+    kestrava::RunOptions o = runner_test::headlessGame("GameScene01", frames);
     o.platform = f.platform;
     o.screenWidth = f.screenWidth;
     o.screenHeight = f.screenHeight;

@@ -36,13 +36,7 @@ struct Flight {
 };
 
 RunResult fly(const Flight& f) {
-    kestrava::RunOptions o;
-    o.headless = true;
-    o.scene = "GameScene01";
-    o.frames = f.frames;
-    o.prefsPath = ":memory:";
-    o.keepTrace = true;
-    o.quiet = true;
+    kestrava::RunOptions o = runner_test::headlessGame("GameScene01", f.frames);
     o.watches = f.watches;
     o.traceEvents.prefs = true;
     for (const auto& p : f.prefs) o.prefSets.push_back({p.first, p.second});

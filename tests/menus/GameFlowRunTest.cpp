@@ -16,13 +16,7 @@ using runner_test::RunResult;
 namespace {
 
 kestrava::RunOptions game(const std::string& scene, long frames, std::vector<std::string> watches = {}) {
-    kestrava::RunOptions o;
-    o.headless = true;
-    o.scene = scene;
-    o.frames = frames;
-    o.prefsPath = ":memory:";
-    o.keepTrace = true;
-    o.quiet = true;
+    kestrava::RunOptions o = runner_test::headlessGame(scene, frames);
     o.watches = std::move(watches);
     o.traceEvents.prefs = true;
     return o;

@@ -128,13 +128,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 kestrava::RunOptions run(const std::string& scene, long frames, const Shape& shape, const std::string& platform) {
-    kestrava::RunOptions o;
-    o.headless = true;
-    o.scene = scene;
-    o.frames = frames;
-    o.prefsPath = ":memory:";
-    o.keepTrace = true;
-    o.quiet = true;
+    kestrava::RunOptions o = runner_test::headlessGame(scene, frames);
     o.platform = platform;
     o.screenWidth = shape.width;
     o.screenHeight = shape.height;
