@@ -8,40 +8,82 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace engine {
 namespace {
 
-bool parseFloat(const std::string& token, float& out) {
+// Numbers as the models write them ("-587.5000", "0.352") in one float division: the digits as a whole
+// number below 2^24 and a power of ten up to 10^10 are both exact floats, so their quotient is the
+// correctly rounded value, the same float strtof gives. Anything else (exponents, long fractions,
+// hexadecimal, words) goes through strtof itself.
+bool parseFloatFast(std::string_view token, float& out) {
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '-' || token[i] == '+')) negative = token[i++] == '-';
+    std::uint32_t digits = 0;
+    int fraction = -1, count = 0;   // fraction: digits after the point, -1 before it
+    for (; i < token.size(); ++i) {
+        char c = token[i];
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+        if (digits > (1u << 24)) return false;
+        ++count;
+        if (fraction >= 0 && ++fraction > 10) return false;
+    }
+    if (count == 0) return false;
+    float value = static_cast<float>(digits) / kPowers[fraction < 0 ? 0 : fraction];
+    out = negative ? -value : value;
+    return true;
+}
+
+bool parseFloat(std::string_view token, float& out) {
     if (token.empty()) return false;
+    if (parseFloatFast(token, out)) return true;
+    std::string copy(token);
     errno = 0;
     char* end = nullptr;
-    out = std::strtof(token.c_str(), &end);
-    return end == token.c_str() + token.size() && errno == 0 && std::isfinite(out);
+    out = std::strtof(copy.c_str(), &end);
+    return end == copy.c_str() + copy.size() && errno == 0 && std::isfinite(out);
 }
 
-bool parseIndex(const std::string& token, long& out) {
+bool parseIndex(std::string_view token, long& out) {
     // "7", "7/2", "7//3", "7/2/3": only the position index matters here.
-    std::string head = token.substr(0, token.find('/'));
+    std::string_view head = token.substr(0, token.find('/'));
     if (head.empty()) return false;
+    std::size_t i = head[0] == '-' || head[0] == '+' ? 1 : 0;
+    if (i < head.size() && head.size() - i <= 9 &&
+        std::all_of(head.begin() + static_cast<std::ptrdiff_t>(i), head.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        long value = 0;
+        for (std::size_t k = i; k < head.size(); ++k) value = value * 10 + (head[k] - '0');
+        out = head[0] == '-' ? -value : value;
+        return true;
+    }
+    std::string copy(head);   // signs alone, long numbers: strtol says
     errno = 0;
     char* end = nullptr;
-    out = std::strtol(head.c_str(), &end, 10);
-    return end == head.c_str() + head.size() && errno == 0;
+    out = std::strtol(copy.c_str(), &end, 10);
+    return end == copy.c_str() + copy.size() && errno == 0;
 }
 
-// Splits on the blanks a stream's >> skips; a plain loop, since the terrain alone has 28,000 lines.
-std::vector<std::string> tokens(const std::string& line) {
-    std::vector<std::string> out;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Splits on the blanks a stream's >> skips into views of the line (the terrain alone has 28,000 lines,
+// so nothing is copied).
+void tokens(std::string_view line, std::vector<std::string_view>& out) {
+    out.clear();
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && blank(line[i])) ++i;
         std::size_t start = i;
         while (i < line.size() && !blank(line[i])) ++i;
-        if (i > start) out.emplace_back(line, start, i - start);
+        if (i > start) out.push_back(line.substr(start, i - start));
     }
-    return out;
 }
 
 }  // namespace
@@ -59,37 +101,41 @@ bool Mesh::parseObj(const std::string& text, const std::string& label, Mesh& out
         error = label + ":" + std::to_string(lineNumber) + ": " + what;
         return false;
     };
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+    auto quoted = [](std::string_view token) { return "'" + std::string(token) + "'"; };
+    const std::string_view all(text);
+    std::vector<std::string_view> t;
+    std::vector<std::size_t> corners;
+    while (start <= all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::size_t hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
-        std::vector<std::string> t = tokens(line);
+        if (hash != std::string_view::npos) line = line.substr(0, hash);
+        tokens(line, t);
         if (t.empty()) continue;
         lastStatement = lineNumber;
-        const std::string& kind = t[0];
+        const std::string_view kind = t[0];
         if (kind == "v") {
             if (t.size() != 4 && t.size() != 7)
                 return fail("a vertex needs \"v x y z\" or \"v x y z r g b\", got " + std::to_string(t.size() - 1) + " numbers");
             float f[6] = {0, 0, 0, 1, 1, 1};
             for (std::size_t i = 1; i < t.size(); ++i)
-                if (!parseFloat(t[i], f[i - 1])) return fail("'" + t[i] + "' is not a number");
+                if (!parseFloat(t[i], f[i - 1])) return fail(quoted(t[i]) + " is not a number");
             vertexPositions.push_back({f[0], f[1], f[2]});
             vertexColors.push_back({f[3], f[4], f[5], 1});
         } else if (kind == "f") {
             if (t.size() < 4) return fail("a face needs at least three vertices");
-            std::vector<std::size_t> corners;
+            corners.clear();
             for (std::size_t i = 1; i < t.size(); ++i) {
                 long index = 0;
-                if (!parseIndex(t[i], index) || index == 0) return fail("'" + t[i] + "' is not a vertex index (1-based)");
+                if (!parseIndex(t[i], index) || index == 0) return fail(quoted(t[i]) + " is not a vertex index (1-based)");
                 long count = static_cast<long>(vertexPositions.size());
                 long resolved = index > 0 ? index - 1 : count + index;   // negative: counted back from the last
                 if (resolved < 0 || resolved >= count)
-                    return fail("vertex " + t[i] + " does not exist (" + std::to_string(count) + " defined so far)");
+                    return fail("vertex " + std::string(t[i]) + " does not exist (" + std::to_string(count) + " defined so far)");
                 corners.push_back(static_cast<std::size_t>(resolved));
             }
             for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
@@ -102,7 +148,7 @@ bool Mesh::parseObj(const std::string& text, const std::string& label, Mesh& out
                    kind == "mtllib") {
             continue;
         } else {
-            return fail("unknown statement '" + kind + "' (expected v, f or a # comment)");
+            return fail("unknown statement " + quoted(kind) + " (expected v, f or a # comment)");
         }
     }
     if (mesh.positions.empty()) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
@@ -60,6 +66,53 @@ TEST(Mesh, VerticesWithoutColourAreWhite) {
     EXPECT_EQ(m.colors[0], engine::Vec4(1, 1, 1, 1));
 }
 
+// The reader takes a short cut for plain decimals; every number must still come out as the float
+// strtof makes of it, to the bit, whatever its length, sign or form.
+TEST(Mesh, NumbersReadExactlyAsStrtofReadsThem) {
+    std::vector<std::string> numbers = {"0", "-0", "+1.5", ".5", "-.25", "5.", "007", "0.1", "-587.5000", "0.352",
+                                        "16777216", "16777217", "123456789", "0.0000000001", "0.00000000001",
+                                        "3.14159265358979", "1e3", "-2.5E-3", "0x1p4", "340282346638528859811704183484516925440"};
+    std::mt19937 rng(11);
+    char buf[64];
+    for (int i = 0; i < 3000; ++i) {
+        int whole = static_cast<int>(rng() % 9), fraction = static_cast<int>(rng() % 12);
+        std::string s = rng() % 2 ? "-" : "";
+        for (int d = 0; d <= whole; ++d) s += static_cast<char>('0' + rng() % 10);
+        if (fraction > 0) s += '.';
+        for (int d = 0; d < fraction; ++d) s += static_cast<char>('0' + rng() % 10);
+        numbers.push_back(s);
+        s = "0." + std::string(rng() % 11, '0');   // few digits far behind the point
+        for (int d = 0, n = 1 + static_cast<int>(rng() % 7); d < n; ++d) s += static_cast<char>('0' + rng() % 10);
+        numbers.push_back(s);
+        std::snprintf(buf, sizeof buf, "%.4f", std::uniform_real_distribution<double>(-1000, 1000)(rng));
+        numbers.push_back(buf);
+    }
+    std::string obj;
+    for (std::size_t i = 0; i < numbers.size(); i += 3)
+        obj += "v " + numbers[i] + " " + numbers[(i + 1) % numbers.size()] + " " + numbers[(i + 2) % numbers.size()] + "\n";
+    obj += "f 1 2 3\n";
+    Mesh m;
+    std::string error;
+    ASSERT_TRUE(Mesh::parseObj(obj, "numbers.obj", m, error)) << error;
+    // The vertices themselves: one face per vertex would be large, so read them back through a fan.
+    std::string fan = obj.substr(0, obj.size() - std::strlen("f 1 2 3\n"));
+    std::size_t vertices = (numbers.size() + 2) / 3;
+    fan += "f";
+    for (std::size_t v = 1; v <= vertices; ++v) fan += " " + std::to_string(v);
+    fan += "\n";
+    ASSERT_TRUE(Mesh::parseObj(fan, "numbers.obj", m, error)) << error;
+    ASSERT_EQ(m.positions.size(), 3 * (vertices - 2));
+    auto corner = [&](std::size_t v) {   // the fan's corners in order: 1, 2, 3, then 1, 3, 4, ...
+        return v == 0 ? m.positions[0] : v == 1 ? m.positions[1] : m.positions[3 * (v - 2) + 2];
+    };
+    for (std::size_t i = 0; i < 3 * vertices; ++i) {
+        const std::string& text = numbers[i % numbers.size()];
+        float expected = std::strtof(text.c_str(), nullptr);
+        float got = corner(i / 3)[static_cast<int>(i % 3)];
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text << " read as " << got << ", strtof gives " << expected;
+    }
+}
+
 TEST(Mesh, BadObjLinesNameTheFileAndLine) {
     struct Case { const char* text; const char* error; };
     const Case cases[] = {
@@ -70,6 +123,13 @@ TEST(Mesh, BadObjLinesNameTheFileAndLine) {
         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", "bad.obj:4: a face needs at least three vertices"},
         {"v 0 0 0 1 1 x\n", "bad.obj:1: 'x' is not a number"},
         {"v 0 nan 0\n", "bad.obj:1: 'nan' is not a number"},
+        {"v 0 1.2.3 0\n", "bad.obj:1: '1.2.3' is not a number"},
+        {"v 0 - 0\n", "bad.obj:1: '-' is not a number"},
+        {"v 0 0 .\n", "bad.obj:1: '.' is not a number"},
+        {"v 0 0 1e99\n", "bad.obj:1: '1e99' is not a number"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 + 3\n", "bad.obj:4: '+' is not a vertex index"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999999999999\n", "bad.obj:4: '99999999999999999999' is not a vertex index"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 1234567890\n", "bad.obj:4: vertex 1234567890 does not exist"},
         {"v 0 0 0\nl 1 2\n", "bad.obj:2: unknown statement 'l'"},
         {"# nothing\nv 0 0 0\n", "bad.obj:2: no faces"},
     };
