@@ -20,6 +20,9 @@
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
 
+namespace {
+namespace ad_controller_test {
+
 using namespace engine;
 using Utils::Ads::AdBrightwave;
 using Utils::Ads::AdController;
@@ -347,4 +350,7 @@ TEST(AdBrightwave, ApplicationPauseIsForwardedToTheSdk) {
     EXPECT_EQ(rig.count("call:onApplicationPause"), 2);
 }
 
+}  // namespace
+
+}  // namespace ad_controller_test
 }  // namespace

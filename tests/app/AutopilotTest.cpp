@@ -10,6 +10,9 @@
 #include "app/CommandLine.h"
 #include "engine/math/Math.h"
 
+namespace {
+namespace autopilot_test {
+
 using engine::Json;
 using runner_test::RunResult;
 
@@ -139,4 +142,7 @@ TEST(Autopilot, OptionsAreChecked) {
     EXPECT_NE(phone.err.find("--autopilot flies with the keyboard"), std::string::npos) << phone.err;
 }
 
+}  // namespace
+
+}  // namespace autopilot_test
 }  // namespace

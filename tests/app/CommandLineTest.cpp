@@ -9,6 +9,9 @@
 #include "app/CommandLine.h"
 #include "engine/core/Json.h"
 
+namespace {
+namespace command_line_test {
+
 using kestrava::RunOptions;
 
 namespace {
@@ -226,4 +229,7 @@ TEST(CommandLine, RefusesTextThatIsNotUtf8AndEchoesLongValuesCut) {
     EXPECT_EQ(o.prefSets, (std::vector<std::pair<std::string, int>>{{"caf\xC3\xA9", 1}}));
 }
 
+}  // namespace
+
+}  // namespace command_line_test
 }  // namespace

@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace {
+namespace frame_stats_test {
+
+namespace {
 
 using kestrava::FrameStats;
 using Histogram = kestrava::FrameStats::Histogram;
@@ -81,4 +84,7 @@ TEST(FrameStatsSummary, CountsFramesFromStartToStartAndTheLastToItsEnd) {
     EXPECT_GE(s["firstFrameMs"].get<double>(), 0.0);
 }
 
+}  // namespace
+
+}  // namespace frame_stats_test
 }  // namespace

@@ -6,6 +6,9 @@
 #include "TestNames.h"
 #include "app/InputScript.h"
 
+namespace {
+namespace input_script_test {
+
 using engine::Json;
 using namespace runner_test;
 
@@ -354,4 +357,7 @@ TEST(InputScript, LongLinesAreRefusedAndLongNamesAreEchoedCut) {
     EXPECT_LT(r.err.size(), 1000u);
 }
 
+}  // namespace
+
+}  // namespace input_script_test
 }  // namespace

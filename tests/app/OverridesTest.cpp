@@ -4,6 +4,9 @@
 #include "AppTestComponents.h"
 #include "RunnerTestSupport.h"
 
+namespace {
+namespace overrides_test {
+
 using engine::Json;
 using namespace runner_test;
 
@@ -100,4 +103,7 @@ TEST(Overrides, AValueOfTheWrongKindStopsTheRunWithUsageCode) {
     EXPECT_EQ(r.frameLines(), 0u);
 }
 
+}  // namespace
+
+}  // namespace overrides_test
 }  // namespace

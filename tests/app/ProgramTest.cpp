@@ -7,6 +7,9 @@
 #include "TestNames.h"
 #include "engine/prefs/Prefs.h"
 
+namespace {
+namespace program_test {
+
 using engine::Json;
 using namespace runner_test;
 
@@ -324,4 +327,7 @@ TEST(Program, AStoredKeyThatIsNotUtf8IsDumpedEscaped) {
     EXPECT_EQ(Json::parse(r.out), Json::parse(R"({"best\\xFFScore": 7, "plain": 1})"));
 }
 
+}  // namespace
+
+}  // namespace program_test
 }  // namespace

@@ -8,6 +8,9 @@
 #include "RunnerTestSupport.h"
 #include "TestNames.h"
 
+namespace {
+namespace random_play_test {
+
 using engine::Json;
 using namespace runner_test;
 namespace fs = std::filesystem;
@@ -126,4 +129,7 @@ TEST(RandomPlay, GoesWithAHeadlessRunAndNoScript) {
     }
 }
 
+}  // namespace
+
+}  // namespace random_play_test
 }  // namespace

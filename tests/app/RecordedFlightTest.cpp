@@ -12,6 +12,9 @@
 
 #include "RunnerTestSupport.h"
 
+namespace {
+namespace recorded_flight_test {
+
 using engine::Json;
 using namespace runner_test;
 
@@ -96,4 +99,7 @@ TEST(RecordedFlight, PlaysToThePinnedTrace) {
     }
 }
 
+}  // namespace
+
+}  // namespace recorded_flight_test
 }  // namespace

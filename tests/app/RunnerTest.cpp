@@ -4,6 +4,9 @@
 #include "AppTestComponents.h"
 #include "RunnerTestSupport.h"
 
+namespace {
+namespace runner_basics_test {
+
 using engine::Json;
 using namespace runner_test;
 
@@ -92,4 +95,7 @@ TEST(Runner, SettingsAreStoredBeforeTheFirstSceneWakes) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("never.db")));
 }
 
+}  // namespace
+
+}  // namespace runner_basics_test
 }  // namespace

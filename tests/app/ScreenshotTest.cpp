@@ -19,6 +19,9 @@
 #include "TestNames.h"
 #include "VirtualDisplay.h"
 
+namespace {
+namespace screenshot_test {
+
 using namespace runner_test;
 
 namespace {
@@ -197,4 +200,7 @@ TEST(Screenshot, TheFlightLooksAsItDid) {
     }
 }
 
+}  // namespace
+
+}  // namespace screenshot_test
 }  // namespace

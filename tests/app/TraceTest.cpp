@@ -5,6 +5,9 @@
 #include "RunnerTestSupport.h"
 #include "app/Trace.h"
 
+namespace {
+namespace trace_test {
+
 using engine::Json;
 using namespace runner_test;
 
@@ -197,4 +200,7 @@ TEST(Trace, SameSeedSameTraceOtherSeedOtherTrace) {
     EXPECT_EQ(a.size(), 32u) << "the load, the empty screen's layout and 30 frames";
 }
 
+}  // namespace
+
+}  // namespace trace_test
 }  // namespace

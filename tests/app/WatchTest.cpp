@@ -6,6 +6,9 @@
 #include "TestNames.h"
 #include "app/Watch.h"
 
+namespace {
+namespace watch_test {
+
 using engine::Json;
 using kestrava::WatchPath;
 using namespace runner_test;
@@ -207,4 +210,7 @@ TEST(Watch, WritesWhatItNamesAndRefusesWhatItCannot) {
     }
 }
 
+}  // namespace
+
+}  // namespace watch_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include <string>
 
 namespace {
+namespace bench_table_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -128,4 +131,7 @@ TEST_F(BenchTable, AMissingBuildOrABadRoundCountStopsBeforeAnyRun) {
     EXPECT_FALSE(fs::exists(dir_ / "order")) << "nothing ran";
 }
 
+}  // namespace
+
+}  // namespace bench_table_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "cameras/ChaseCameraDriver.h"
 #include "cameras/ChaseTarget.h"
 
+namespace {
+namespace chase_camera_test {
+
 using engine::GameObject;
 using engine::Quat;
 using engine::Vec3;
@@ -241,4 +244,7 @@ TEST_F(ChaseCameraTest, TheDriverRumblesOnThePlayersHitsOnly) {
     EXPECT_LE(ChaseCamera::rumble, 0.001f);
 }
 
+}  // namespace
+
+}  // namespace chase_camera_test
 }  // namespace

@@ -4,6 +4,9 @@
 #include "cameras/DummyFollow.h"
 #include "engine/core/World.h"
 
+namespace {
+namespace dummy_follow_test {
+
 using engine::Vec3;
 using engine::World;
 
@@ -58,4 +61,7 @@ TEST(DummyFollow, WithoutAPivotNothingMoves) {
     EXPECT_EQ(camera->transform().position(), Vec3(4, 5, 6));
 }
 
+}  // namespace
+
+}  // namespace dummy_follow_test
 }  // namespace

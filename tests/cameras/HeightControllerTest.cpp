@@ -5,6 +5,9 @@
 #include "../opponents/PickupTestWorld.h"
 #include "cameras/HeightController.h"
 
+namespace {
+namespace height_controller_test {
+
 using engine::GameObject;
 using engine::Vec3;
 
@@ -91,4 +94,7 @@ TEST(HeightController, WithoutAPlayerNothingHappens) {
     EXPECT_EQ(probe->targetPoint, (Vec3{0, -8, 0}));
 }
 
+}  // namespace
+
+}  // namespace height_controller_test
 }  // namespace

@@ -9,6 +9,9 @@
 #include "cameras/MinimapView.h"
 #include "engine/render/Camera.h"
 
+namespace {
+namespace minimap_view_test {
+
 using engine::Camera;
 using engine::GameObject;
 using engine::Vec3;
@@ -134,4 +137,7 @@ TEST(MinimapView, ACameraOnPartOfTheScreenConvertsWithinItsRectangle) {
     EXPECT_EQ(cam->pixelWidth(), 1280) << "the whole screen by default";
 }
 
+}  // namespace
+
+}  // namespace minimap_view_test
 }  // namespace

@@ -13,6 +13,9 @@
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 
+namespace {
+namespace screen_placement_test {
+
 using engine::Camera;
 using engine::GameObject;
 using engine::Vec3;
@@ -282,4 +285,7 @@ TEST(BlackBerryCameraResize, ReframesOnlyOnASquareScreen) {
     }
 }
 
+}  // namespace
+
+}  // namespace screen_placement_test
 }  // namespace

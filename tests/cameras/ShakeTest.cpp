@@ -10,6 +10,9 @@
 #include "engine/platform/Device.h"
 #include "flight/FighterController.h"
 
+namespace {
+namespace shake_test {
+
 using engine::Vec3;
 using engine::World;
 
@@ -184,4 +187,7 @@ TEST_P(ShakeKey, KStartsAShakeOnlyInDevelopmentBuilds) {
 INSTANTIATE_TEST_SUITE_P(Cameras, ShakeKey, ::testing::Values(TriggerCase{true, true}, TriggerCase{false, false}),
     testnames::by([](const TriggerCase& c) { return std::string(c.developmentBuild ? "developmentBuild" : "releaseBuild"); }));
 
+}  // namespace
+
+}  // namespace shake_test
 }  // namespace

@@ -6,6 +6,9 @@
 #include "cameras/SmoothFollow3D.h"
 #include "engine/core/World.h"
 
+namespace {
+namespace smooth_follow3_dtest {
+
 using engine::Vec3;
 using engine::World;
 
@@ -126,4 +129,7 @@ TEST(SmoothFollow3D, WithoutATargetOrWhileDisabledTheCameraStaysPut) {
     EXPECT_EQ(rig.camera->transform().position(), at);
 }
 
+}  // namespace
+
+}  // namespace smooth_follow3_dtest
 }  // namespace

@@ -5,6 +5,9 @@
 #include "combat/BulletScript.h"
 #include "combat/EnemyBullet.h"
 
+namespace {
+namespace bullet_test {
+
 using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::Ref;
@@ -164,4 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Combat, EnemyBulletContacts, ::testing::Values(
     BulletContact{"PlayerBullet", false, 0}),
     testnames::by([](const BulletContact& c) { return testnames::join("hits", c.otherTag); }));
 
+}  // namespace
+
+}  // namespace bullet_test
 }  // namespace

@@ -23,6 +23,9 @@
 #include "opponents/SpawnPoint.h"
 #include "opponents/SpawnPointController.h"
 
+namespace {
+namespace combat_data_test {
+
 using engine::GameObject;
 using engine::Vec3;
 
@@ -219,4 +222,7 @@ TEST_F(Contacts, PlayersMissileKillsAnEnemyOnContact) {
     EXPECT_EQ(world.prefs().getInt("s37Count", 0), 1);
 }
 
+}  // namespace
+
+}  // namespace combat_data_test
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include "engine/core/Json.h"
 
+namespace {
+namespace combat_flight_test {
+
 using engine::Json;
 
 namespace {
@@ -92,4 +95,7 @@ TEST(CombatFlight, ThreeMinutesOfFightingBookKillsXpAndTheBestXp) {
     }
 }
 
+}  // namespace
+
+}  // namespace combat_flight_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "opponents/SpawnPointController.h"
 #include "progress/ScoreController.h"
 
+namespace {
+namespace health_script_test {
+
 using combat_test::CombatWorld;
 using engine::GameObject;
 
@@ -337,4 +340,7 @@ TEST(HealthScript, EnemyDeathsDoNotShake) {
     EXPECT_FALSE(rig.shake->shakeEnabled);
 }
 
+}  // namespace
+
+}  // namespace health_script_test
 }  // namespace

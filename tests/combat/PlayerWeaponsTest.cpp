@@ -5,6 +5,9 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
 
+namespace {
+namespace combat_player_weapons_test {
+
 using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::KeyCode;
@@ -160,4 +163,7 @@ TEST(PlayerWeapons, ArmourPickupIsCappedAtOneHundred) {
     }
 }
 
+}  // namespace
+
+}  // namespace combat_player_weapons_test
 }  // namespace

@@ -8,6 +8,9 @@
 #include "../app/RunnerTestSupport.h"
 
 namespace {
+namespace range_volume_flight_test {
+
+namespace {
 
 using engine::Json;
 
@@ -63,4 +66,7 @@ TEST(RangeVolumeFlight, MarksAnEnemyInsideAndMeetsNothingElse) {
     EXPECT_EQ(r.watch(left, kReticle), Json(false));
 }
 
+}  // namespace
+
+}  // namespace range_volume_flight_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "combat/ReticleController.h"
 #include "combat/Seeker.h"
 
+namespace {
+namespace seeker_test {
+
 using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::Quat;
@@ -246,4 +249,7 @@ TEST(Seeker, LivesItsWholeSecondsOfLifetime) {
     EXPECT_FALSE(alive);
 }
 
+}  // namespace
+
+}  // namespace seeker_test
 }  // namespace

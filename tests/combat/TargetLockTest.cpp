@@ -9,6 +9,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 
+namespace {
+namespace target_lock_test {
+
 using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::Ref;
@@ -404,4 +407,7 @@ TEST(RangeController, LetsGoOfEveryEnemyInsideWhenTheJetGoesDown) {
     EXPECT_FALSE(outside->inRange);
 }
 
+}  // namespace
+
+}  // namespace target_lock_test
 }  // namespace

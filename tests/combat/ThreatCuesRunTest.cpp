@@ -11,6 +11,9 @@
 #include "engine/math/Math.h"
 
 namespace {
+namespace threat_cues_run_test {
+
+namespace {
 
 using engine::Json;
 using engine::Vec3;
@@ -264,4 +267,7 @@ TEST(ThreatCues, TheArrowKeepsClearOfTheTouchControls) {
     EXPECT_TRUE(passedTheStick) << "the stick was on the screen to keep clear of";
 }
 
+}  // namespace
+
+}  // namespace threat_cues_run_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "flight/EnginePowerController.h"
 #include "flight/FighterController.h"
 
+namespace {
+namespace engine_power_controller_test {
+
 using engine::Json;
 using engine::Vec2;
 using engine::Vec3;
@@ -216,4 +219,7 @@ TEST(EnginePowerController, OnADesktopAMouseClickCounts) {
     EXPECT_FLOAT_EQ(rig.throttle->newSpeed, 7.0f);
 }
 
+}  // namespace
+
+}  // namespace engine_power_controller_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "flight/RotateObject.h"
 #include "flight/Speedometer.h"
 
+namespace {
+namespace flight_instruments_test {
+
 using engine::Vec3;
 using engine::World;
 
@@ -170,4 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Instruments, SpeedReadout, ::testing::Values(
     ReadoutCase{0, -0.15f, "Speed: -1 km/h"}, ReadoutCase{2, 0.06f, "Speed: 0 km/h"}),
     testnames::by([](const ReadoutCase& c) { return testnames::join("fighter", c.storedFighter, "speed", c.speed); }));
 
+}  // namespace
+
+}  // namespace flight_instruments_test
 }  // namespace

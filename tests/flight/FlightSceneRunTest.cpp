@@ -16,6 +16,9 @@
 #include "engine/core/World.h"
 #include "flight/PlayerPlaneControl.h"
 
+namespace {
+namespace flight_scene_run_test {
+
 using engine::Json;
 
 namespace {
@@ -382,4 +385,7 @@ INSTANTIATE_TEST_SUITE_P(FlightScene, LeaveFlight, ::testing::Values(
     LeaveCase{"ButtonRestart", "GameScene01"}, LeaveCase{"ButtonMainMenu", "MainMenu"}),
     testnames::by([](const LeaveCase& c) { return std::string(c.button); }));
 
+}  // namespace
+
+}  // namespace flight_scene_run_test
 }  // namespace

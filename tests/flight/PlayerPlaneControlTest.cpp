@@ -11,6 +11,9 @@
 #include "engine/tween/Tween.h"
 #include "input/InputController.h"
 
+namespace {
+namespace player_plane_control_test {
+
 using engine::KeyCode;
 using engine::Vec3;
 using flighttest::Rig;
@@ -457,4 +460,7 @@ TEST(PlayerPlaneControl, TheCockpitViewSitsOnThePivotAndTheChaseViewBehindTheJet
     EXPECT_NEAR(glm::length(rig.camera().transform().position() - rig.object("Player/CockpitPivot").transform().position()), 0.0f, 1e-4f);
 }
 
+}  // namespace
+
+}  // namespace player_plane_control_test
 }  // namespace

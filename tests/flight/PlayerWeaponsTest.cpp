@@ -6,6 +6,9 @@
 #include "engine/core/Json.h"
 #include "engine/ui/Ui.h"
 
+namespace {
+namespace flight_player_weapons_test {
+
 using engine::KeyCode;
 using engine::Vec3;
 using flighttest::Rig;
@@ -269,4 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Weapons, Armor, ::testing::Values(
     ArmorCase{80, 50, 100}, ArmorCase{30, 50, 80}, ArmorCase{100, 50, 100}, ArmorCase{-5, 50, 45}),
     testnames::by([](const ArmorCase& c) { return testnames::join("from", c.start, "plus", c.add); }));
 
+}  // namespace
+
+}  // namespace flight_player_weapons_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "engine/core/Log.h"
 
 namespace {
+namespace corpus_replay_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -38,4 +41,7 @@ TEST_P(FuzzCorpus, EveryKeptInputIsHandledAsPromised) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus, ::testing::ValuesIn(fuzz::targets()),
                          [](const ::testing::TestParamInfo<fuzz::Target>& info) { return std::string(info.param.name); });
 
+}  // namespace
+
+}  // namespace corpus_replay_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "../app/RunnerTestSupport.h"
 #include "flight/PlayerPlaneControl.h"
 
+namespace {
+namespace gamepad_flight_run_test {
+
 using engine::Json;
 using runner_test::RunResult;
 
@@ -244,4 +247,7 @@ TEST(GamepadFlight, ThePauseMenuInvertsThePitch) {
     EXPECT_EQ(s.watch(5, kPitchLabel), "INVERT PITCH: ON");
 }
 
+}  // namespace
+
+}  // namespace gamepad_flight_run_test
 }  // namespace

@@ -21,6 +21,9 @@
 #include "input/InputController.h"
 
 namespace {
+namespace gamepad_window_test {
+
+namespace {
 
 class GamepadWindow : public ::testing::Test {
 protected:
@@ -129,3 +132,6 @@ TEST_F(GamepadWindow, APadPluggedInMidFlightFliesPausesAndLetsGoWhenPulledOut) {
     EXPECT_EQ(InputController::GetMainAxis(), engine::Vec2(0, 0));
     EXPECT_TRUE(runner->world()->device().joystickNames.empty());
 }
+
+}  // namespace gamepad_window_test
+}  // namespace

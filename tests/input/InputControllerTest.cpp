@@ -15,6 +15,9 @@
 #include "input/CustomDevices.h"
 #include "input/InputController.h"
 
+namespace {
+namespace input_controller_test {
+
 using engine::RuntimePlatform;
 using engine::Vec2;
 using engine::World;
@@ -511,4 +514,7 @@ TEST(InputController, EachWorldHasItsOwnController) {
     EXPECT_EQ(&InputController::GetInputController()->world(), &first);
 }
 
+}  // namespace
+
+}  // namespace input_controller_test
 }  // namespace

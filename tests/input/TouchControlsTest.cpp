@@ -20,6 +20,9 @@
 #include "input/MobileButtonHandler.h"
 #include "menus/MenuPauseController.h"
 
+namespace {
+namespace touch_controls_test {
+
 using namespace engine;
 
 namespace {
@@ -227,4 +230,7 @@ TEST(HudButtons, CameraNextTargetAndPauseActOnTheirSharedInstances) {
     EXPECT_EQ(world.time().timeScale, 1.0f);
 }
 
+}  // namespace
+
+}  // namespace touch_controls_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "progress/ScoreController.h"
 #include "progress/StoredKeys.h"
 
+namespace {
+namespace flight_summary_test {
+
 using engine::GameObject;
 using engine::World;
 
@@ -92,3 +95,6 @@ TEST(FlightSummary, RefreshesEachTimeThePanelShowsAgain) {
     EXPECT_EQ(rig.label("BestXP"), "BEST XP: 60");
     EXPECT_TRUE(rig.noteShows());
 }
+
+}  // namespace flight_summary_test
+}  // namespace

@@ -10,6 +10,9 @@
 
 #include "../app/RunnerTestSupport.h"
 
+namespace {
+namespace game_flow_run_test {
+
 using engine::Json;
 using runner_test::RunResult;
 
@@ -332,4 +335,7 @@ TEST(GameFlowRun, TheEndOfAFlightSaysItIsOverWithTheFlightsXpAndTheBest) {
         EXPECT_EQ(r.watch(open, "CanvasMenuPause/ButtonMainMenu.active"), true);
     }
 }
+}  // namespace
+
+}  // namespace game_flow_run_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include "menus/HealthDisplay.h"
 #include "menus/MenuPauseController.h"
 
+namespace {
+namespace health_display_test {
+
 using namespace engine;
 
 namespace {
@@ -188,4 +191,7 @@ TEST(HealthDisplay, AFlightWithoutAPlayerNeverEnds) {
     EXPECT_EQ(world.find("Armor")->getComponent<TextMesh>()->text, "ARMOR");
 }
 
+}  // namespace
+
+}  // namespace health_display_test
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include "../app/RunnerTestSupport.h"
 
+namespace {
+namespace hud_layout_run_test {
+
 using engine::Json;
 using runner_test::RunResult;
 
@@ -268,3 +271,6 @@ TEST(HudLayoutRun, TheFlightHoldsWithoutTheBannerOnDesktopsAndPhones) {
                 EXPECT_NEAR(float(shape.height) - missile->r.top(), 14 * scale, 4 * scale);
             }
 }
+
+}  // namespace hud_layout_run_test
+}  // namespace

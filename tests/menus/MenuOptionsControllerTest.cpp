@@ -16,6 +16,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "menus/MenuOptionsController.h"
 
+namespace {
+namespace menu_options_controller_test {
+
 using namespace engine;
 using Status = MenuOptionsController::MenuStatus;
 
@@ -315,4 +318,7 @@ TEST(MenuOptionsController, APhoneBuildWithoutATouchScreenTakesTheMouseAsItsFing
     EXPECT_EQ(rig.menu->currentStatus, Status::selectFighter);
 }
 
+}  // namespace
+
+}  // namespace menu_options_controller_test
 }  // namespace

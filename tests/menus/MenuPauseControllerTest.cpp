@@ -7,6 +7,9 @@
 #include "engine/ui/Ui.h"
 #include "menus/MenuPauseController.h"
 
+namespace {
+namespace menu_pause_controller_test {
+
 using engine::World;
 
 namespace {
@@ -129,4 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, LeaveThePause, ::testing::Values(
     LeaveCase{"ButtonMainMenu", false, "MainMenu"}, LeaveCase{"ButtonMainMenu", true, "MainMenu"}),
     testnames::by([](const LeaveCase& c) { return testnames::join(c.button, c.deathForm ? "afterDeath" : "paused"); }));
 
+}  // namespace
+
+}  // namespace menu_pause_controller_test
 }  // namespace

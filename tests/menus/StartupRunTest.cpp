@@ -11,6 +11,9 @@
 
 #include "engine/core/Json.h"
 
+namespace {
+namespace startup_run_test {
+
 using engine::Json;
 
 namespace {
@@ -75,4 +78,7 @@ TEST(StartupRun, SplashHandsOverToTheMainMenuAfterOneSecondAndTheLabelShowsTheVe
     EXPECT_EQ((*last)["watch"]["*.LabelVersion.labelVersion.text"], "V2.34");
 }
 
+}  // namespace
+
+}  // namespace startup_run_test
 }  // namespace

@@ -24,6 +24,9 @@
 #include "menus/PublishingPlatform.h"
 #include "menus/Splash.h"
 
+namespace {
+namespace startup_test {
+
 using engine::Json;
 using engine::KeyCode;
 using engine::RuntimePlatform;
@@ -340,4 +343,7 @@ TEST(PublishingPlatform, EnumerationValuesAndRecordDefaults) {
     EXPECT_FALSE(p.commited);
 }
 
+}  // namespace
+
+}  // namespace startup_test
 }  // namespace

@@ -9,6 +9,9 @@
 #include "input/InputController.h"
 #include "progress/ScoreController.h"
 
+namespace {
+namespace startup_watch_test {
+
 using engine::Json;
 using engine::World;
 
@@ -55,4 +58,7 @@ TEST(StartupWatch, BuildValuesCannotBeWritten) {
     EXPECT_EQ(path.read(w), "2.34");
 }
 
+}  // namespace
+
+}  // namespace startup_watch_test
 }  // namespace

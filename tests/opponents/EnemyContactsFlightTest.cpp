@@ -8,6 +8,9 @@
 #include "../app/RunnerTestSupport.h"
 
 namespace {
+namespace enemy_contacts_flight_test {
+
+namespace {
 
 using engine::Json;
 
@@ -55,4 +58,7 @@ TEST(EnemyContactsFlight, MonitorsMeetOnlySceneryAndEnemiesNeverEachOther) {
     EXPECT_GE(monitorOnScenery, 2) << "both monitors at the rock";
 }
 
+}  // namespace
+
+}  // namespace enemy_contacts_flight_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "opponents/EnemyAIMonitor.h"
 #include "opponents/EnemyPlaneAI.h"
 
+namespace {
+namespace enemy_plane_aitest {
+
 using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::Quat;
@@ -290,4 +293,7 @@ TEST(EnemyAIMonitor, IgnoresAnythingButScenery) {
     EXPECT_FALSE(rig.monitor->isActive);
 }
 
+}  // namespace
+
+}  // namespace enemy_plane_aitest
 }  // namespace

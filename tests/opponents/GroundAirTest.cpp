@@ -11,6 +11,9 @@
 #include "engine/physics/Collider.h"
 #include "opponents/GroundAir.h"
 
+namespace {
+namespace ground_air_test {
+
 using engine::GameObject;
 using engine::Vec3;
 using world_test::TestWorld;
@@ -212,4 +215,7 @@ TEST(GroundAir, WithoutItsTargetTheSiteStaysIdle) {
     EXPECT_TRUE(said);
 }
 
+}  // namespace
+
+}  // namespace ground_air_test
 }  // namespace

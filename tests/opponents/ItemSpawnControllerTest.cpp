@@ -10,6 +10,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "opponents/ItemSpawnController.h"
 
+namespace {
+namespace item_spawn_controller_test {
+
 using engine::GameObject;
 using engine::Vec3;
 using world_test::TestWorld;
@@ -239,4 +242,7 @@ TEST(ItemSpawnController, EmptyListsSpawnNothingAndSaySo) {
     EXPECT_NE(log.warnings[0].find("must not be empty"), std::string::npos) << log.warnings[0];
 }
 
+}  // namespace
+
+}  // namespace item_spawn_controller_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "opponents/Item.h"
 #include "opponents/ItemSpawnController.h"
 
+namespace {
+namespace item_test {
+
 using engine::GameObject;
 using engine::Vec3;
 using world_test::TestWorld;
@@ -128,4 +131,7 @@ TEST(Item, FlyingTheJetThroughTheVolumeCollectsItOnce) {
     EXPECT_EQ(rig.sounds, (std::vector<std::string>{"pickup", "pickup_missile"})) << "armour chimes, missiles clack into their rails";
 }
 
+}  // namespace
+
+}  // namespace item_test
 }  // namespace

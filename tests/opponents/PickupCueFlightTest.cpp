@@ -10,6 +10,9 @@
 #include "../app/RunnerTestSupport.h"
 
 namespace {
+namespace pickup_cue_flight_test {
+
+namespace {
 
 using engine::Json;
 
@@ -99,4 +102,7 @@ TEST(PickupCueFlight, EachPickupPlaysItsCueAndFlashesItsCounter) {
     EXPECT_EQ(mostAway(r, kMissileLabel, labelColour, missiles + 60, 330), 0);
 }
 
+}  // namespace
+
+}  // namespace pickup_cue_flight_test
 }  // namespace

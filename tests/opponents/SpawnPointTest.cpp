@@ -9,6 +9,9 @@
 #include "opponents/SpawnPoint.h"
 #include "opponents/SpawnPointController.h"
 
+namespace {
+namespace spawn_point_test {
+
 using combat_test::CombatWorld;
 using engine::GameObject;
 using engine::Vec3;
@@ -166,4 +169,7 @@ TEST(SpawnPoint, MarkersAreHiddenInPlay) {
         for (const auto& marker : sp->listOfPoints) EXPECT_FALSE(marker->gameObject().getComponent<engine::MeshRenderer>()->enabled());
 }
 
+}  // namespace
+
+}  // namespace spawn_point_test
 }  // namespace

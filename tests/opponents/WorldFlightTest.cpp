@@ -7,6 +7,9 @@
 
 #include "WorldFlightSupport.h"
 
+namespace {
+namespace world_flight_test {
+
 using world_test::FlightData;
 using world_test::Json;
 using world_test::FlightRun;
@@ -150,4 +153,7 @@ TEST(WorldFlight, TheChaseCameraOptionFollowsTheJetWhenSwitchedOn) {
     EXPECT_NEAR(followed[2].get<float>() - cam[2].get<float>(), 16 * std::cos(13 * 3.14159265f / 180), 0.05);
 }
 
+}  // namespace
+
+}  // namespace world_flight_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "app/Runner.h"
 #include "engine/core/Json.h"
 
+namespace {
+namespace mission_menu_run_test {
+
 using engine::Json;
 
 namespace {
@@ -167,4 +170,7 @@ TEST(MissionMenuRun, OnAPhoneAFingerScrollsTheListToTheLastMissionsAndBackLeaves
     EXPECT_EQ(loads[1], (std::pair<long, std::string>{201, "Splash"})) << "pressed in frame 200's GUI pass, loaded at the end of the next frame";
 }
 
+}  // namespace
+
+}  // namespace mission_menu_run_test
 }  // namespace

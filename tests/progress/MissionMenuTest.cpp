@@ -13,6 +13,9 @@
 #include "engine/ui/RecordingGuiBackend.h"
 #include "progress/MissionMenu.h"
 
+namespace {
+namespace mission_menu_test {
+
 using engine::Json;
 
 namespace {
@@ -183,4 +186,7 @@ TEST(MissionMenu, BackLoadsTheFirstSceneAndTheScreenWritesNothing) {
     EXPECT_EQ(rig.world.prefs().all(), before);
 }
 
+}  // namespace
+
+}  // namespace mission_menu_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "progress/ScoreController.h"
 #include "progress/StoredKeys.h"
 
+namespace {
+namespace score_controller_test {
+
 using engine::World;
 
 namespace {
@@ -149,4 +152,7 @@ TEST(ScoreController, CountIsRunTimeStateNotSceneData) {
                  engine::DataError);
 }
 
+}  // namespace
+
+}  // namespace score_controller_test
 }  // namespace

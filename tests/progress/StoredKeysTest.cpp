@@ -11,6 +11,9 @@
 #include "progress/StoredKeys.h"
 
 namespace {
+namespace stored_keys_test {
+
+namespace {
 
 TEST(StoredKeys, EveryKeyOnceWithDefaultZero) {
     std::set<std::string> seen;
@@ -66,4 +69,7 @@ TEST(StoredKeys, CountersAddOneToWhatIsStored) {
     }
 }
 
+}  // namespace
+
+}  // namespace stored_keys_test
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "AudioTestSupport.h"
 
+namespace {
+namespace audio_clip_test {
+
 using audiotest::makeWav;
 using audiotest::WavFormat;
 using engine::AudioClip;
@@ -85,4 +88,7 @@ TEST(AudioClip, LoadsTheGeneratedSoundsByName) {
     EXPECT_NE(error.find("is not a valid sound name"), std::string::npos) << error;
 }
 
+}  // namespace
+
+}  // namespace audio_clip_test
 }  // namespace

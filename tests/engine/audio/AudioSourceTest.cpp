@@ -11,6 +11,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+namespace {
+namespace audio_source_test {
+
 using audiotest::addSource;
 using audiotest::addTone;
 using engine::AudioListener;
@@ -197,4 +200,7 @@ TEST(AudioSource, ACopyOfASoundTemplatePlaysWhenCreated) {
     std::filesystem::remove_all(root);
 }
 
+}  // namespace
+
+}  // namespace audio_source_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAlBackend.h"
 
+namespace {
+namespace open_al_backend_test {
+
 using audiotest::addSource;
 using audiotest::addTone;
 using engine::AudioListener;
@@ -128,4 +131,7 @@ TEST_F(OpenAlLoopback, SourcesPlayingWhenTheBackendArrivesCarryOn) {
     EXPECT_GT(peak(), 1000);
 }
 
+}  // namespace
+
+}  // namespace open_al_backend_test
 }  // namespace

@@ -8,6 +8,9 @@
 #include "engine/core/Check.h"
 #include "engine/core/Log.h"
 
+namespace {
+namespace check_test {
+
 using engine::CheckFailure;
 using engine::GameObject;
 using engine::Ref;
@@ -140,4 +143,7 @@ TEST(EngineCheck, FollowingADeadOrEmptyReferenceIsCaught) {
     EXPECT_EQ(log.errors.size(), std::size(cases));
 }
 
+}  // namespace
+
+}  // namespace check_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 
+namespace {
+namespace frame_order_test {
+
 using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
@@ -144,4 +147,7 @@ TEST(FrameOrder, EveryStepOfAFrameRunsInItsPlace) {
                                                    "lateUpdate", "audio", "destroy", "render", "gui", "present"}));
 }
 
+}  // namespace
+
+}  // namespace frame_order_test
 }  // namespace

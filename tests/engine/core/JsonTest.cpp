@@ -8,6 +8,9 @@
 
 #include <vector>
 
+namespace {
+namespace json_test {
+
 using engine::Json;
 using engine::JsonParseError;
 
@@ -169,4 +172,7 @@ TEST(DataName, OneRuleForEveryNameThatBecomesAFile) {
     }
 }
 
+}  // namespace
+
+}  // namespace json_test
 }  // namespace

@@ -5,6 +5,9 @@
 #include "CoreTestComponents.h"
 #include "engine/core/Json.h"
 
+namespace {
+namespace lifecycle_test {
+
 using engine::GameObject;
 using engine::Ref;
 using engine::World;
@@ -226,4 +229,7 @@ TEST(Random, SameSeedSameStreamAndRangesHold) {
     EXPECT_EQ(a.range(3, 3), 3);
 }
 
+}  // namespace
+
+}  // namespace lifecycle_test
 }  // namespace

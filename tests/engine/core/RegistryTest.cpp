@@ -11,6 +11,9 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 
+namespace {
+namespace registry_test {
+
 using engine::TypeInfo;
 using engine::typeInfoOf;
 
@@ -96,4 +99,7 @@ TEST(Registry, EverySceneAndTemplateOfTheGameLoads) {
     EXPECT_GT(templates, 10);
 }
 
+}  // namespace
+
+}  // namespace registry_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "CoreTestComponents.h"
 #include "engine/core/SceneLoader.h"
 
+namespace {
+namespace scene_loader_test {
+
 using engine::DataError;
 using engine::Json;
 using engine::World;
@@ -264,4 +267,7 @@ TEST(SceneLoader, AWorldRefusedAtConstructionLeavesTheCurrentWorldAsItWas) {
     }
 }
 
+}  // namespace
+
+}  // namespace scene_loader_test
 }  // namespace

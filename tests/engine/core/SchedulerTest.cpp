@@ -3,6 +3,9 @@
 #include "CoreTestComponents.h"
 #include "engine/core/Json.h"
 
+namespace {
+namespace scheduler_test {
+
 using engine::World;
 
 namespace {
@@ -212,4 +215,7 @@ TEST(Scheduler, ASceneChangeSweepsTheOldScenesCalls) {
     EXPECT_EQ(w.scheduler().pendingCount(), 0u);
     EXPECT_EQ(w.scheduler().trackedComponents(), 0u);
 }
+}  // namespace
+
+}  // namespace scheduler_test
 }  // namespace

@@ -3,6 +3,9 @@
 #include "CoreTestComponents.h"
 #include "engine/tween/Tween.h"
 
+namespace {
+namespace tween_test {
+
 using engine::Ease;
 using engine::TweenArgs;
 using engine::Vec3;
@@ -98,4 +101,7 @@ TEST(Tween, RotationTakesTheShortWayPerAxisAndDelaysCount) {
     EXPECT_NEAR(p->transform().localEulerAngles().y, 10, 1e-3);
 }
 
+}  // namespace
+
+}  // namespace tween_test
 }  // namespace

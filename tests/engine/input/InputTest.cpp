@@ -14,6 +14,9 @@
 #include "engine/core/World.h"
 
 namespace {
+namespace input_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using engine::Input;
@@ -542,4 +545,7 @@ TEST(Input, WorldLoadsTheGameMappingAndPollsItsSourceEachFrame) {
     EXPECT_EQ(button, (std::vector<bool>{false, true, false}));
 }
 
+}  // namespace
+
+}  // namespace input_test
 }  // namespace

@@ -3,6 +3,9 @@
 #include "engine/core/World.h"
 #include "engine/mediation/MediationAgent.h"
 
+namespace {
+namespace mediation_agent_test {
+
 using engine::AdMode;
 using engine::MediationAgent;
 using engine::World;
@@ -78,4 +81,7 @@ TEST(MediationAgent, BannerShowsHidesAndRewardedVideosPayOut) {
     EXPECT_EQ(rewards, 1);
 }
 
+}  // namespace
+
+}  // namespace mediation_agent_test
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include "PhysicsTestComponents.h"
 
+namespace {
+namespace contact_test {
+
 using engine::Vec3;
 using namespace physics_test;
 
@@ -433,4 +436,7 @@ TEST(PhysicsContacts, ShapesFollowScaleAndCenter) {
     EXPECT_EQ(targetProbe->seen, (Seen{"collision-enter:Mover", "collision-enter:Mover"}));
 }
 
+}  // namespace
+
+}  // namespace contact_test
 }  // namespace

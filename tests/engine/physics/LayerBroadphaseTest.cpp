@@ -12,6 +12,9 @@
 #include "engine/physics/LayerBroadphase.h"
 
 namespace {
+namespace layer_broadphase_test {
+
+namespace {
 
 using engine::LayerBroadphase;
 
@@ -156,4 +159,7 @@ TEST_F(Broadphase, RayAndBoxQueriesSeeEveryLayer) {
     EXPECT_EQ(hi, btVector3(41, 1, 31));
 }
 
+}  // namespace
+
+}  // namespace layer_broadphase_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "engine/core/Json.h"
 
 namespace {
+namespace layer_test {
+
+namespace {
 
 std::string writeTemp(const std::string& name, const std::string& text) {
     std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
@@ -208,4 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"wrongType", R"("Default")", 0, "layer mask"}),
     [](const ::testing::TestParamInfo<MaskCase>& i) { return std::string(i.param.label); });
 
+}  // namespace
+
+}  // namespace layer_test
 }  // namespace

@@ -6,6 +6,9 @@
 #include "PhysicsTestComponents.h"
 #include "engine/render/Mesh.h"
 
+namespace {
+namespace raycast_test {
+
 using engine::Vec3;
 using namespace physics_test;
 
@@ -285,4 +288,7 @@ TEST(PhysicsRaycasts, StaticFacadeUsesTheCurrentWorld) {
     EXPECT_TRUE(engine::Physics::linecast(Vec3(0, 0, 0), Vec3(0, 0, 6), hit));
 }
 
+}  // namespace
+
+}  // namespace raycast_test
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace browser_test {
+
 using engine::RuntimePlatform;
 using engine::browser::platformFromUserAgent;
 
@@ -33,4 +36,7 @@ TEST(Browser, PhonesAndTabletsAreMobilePlatformsOtherBrowsersAreNot) {
         EXPECT_EQ(platformFromUserAgent(c.ua, c.touchPoints), c.expected) << c.ua << " with " << c.touchPoints << " touch points";
 }
 
+}  // namespace
+
+}  // namespace browser_test
 }  // namespace

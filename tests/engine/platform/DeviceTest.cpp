@@ -7,6 +7,9 @@
 
 #include "engine/platform/FrameClock.h"
 
+namespace {
+namespace device_test {
+
 using engine::Device;
 using engine::RuntimePlatform;
 using engine::ScreenOrientation;
@@ -102,4 +105,7 @@ TEST(FrameClock, GivesRealTimeAndClampsLongFrames) {
         EXPECT_NEAR(clock.tick(0.1f), expected[i], 1e-5) << "tick " << i;
 }
 
+}  // namespace
+
+}  // namespace device_test
 }  // namespace

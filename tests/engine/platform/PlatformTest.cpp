@@ -21,6 +21,9 @@
 #include <X11/Xlib.h>
 #endif
 
+namespace {
+namespace platform_test {
+
 using engine::Platform;
 using engine::WindowOptions;
 using engine::World;
@@ -219,4 +222,7 @@ TEST(WindowFullscreen, WithoutAWindowThereIsNothingToSwitch) {
     EXPECT_FALSE(none.isOn());
 }
 
+}  // namespace
+
+}  // namespace platform_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 
+namespace {
+namespace sdl_events_test {
+
 using engine::Input;
 using engine::KeyCode;
 using engine::SdlEvents;
@@ -338,4 +341,7 @@ TEST_F(SdlControllers, SticksAndTriggersMoveAndComeBackToRest) {
     EXPECT_FALSE(input.getButton("Pause"));
 }
 
+}  // namespace
+
+}  // namespace sdl_events_test
 }  // namespace

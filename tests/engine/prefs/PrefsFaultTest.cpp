@@ -16,6 +16,9 @@
 #include <map>
 #include <thread>
 
+namespace {
+namespace prefs_fault_test {
+
 using namespace prefs_test;
 using engine::World;
 
@@ -506,4 +509,7 @@ TEST_F(PrefsFaultTest, AReadOnlyFileOrFolderStillShowsStoredProgress) {
     }
 }
 
+}  // namespace
+
+}  // namespace prefs_fault_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include <thread>
 
 namespace {
+namespace prefs_run_test {
+
+namespace {
 
 using engine::Json;
 using runner_test::TempDir;
@@ -220,4 +223,7 @@ TEST(PrefsRun, ChangesTheLockNeverLetThroughAreShownUntilTheEndAndNamedAsLostInT
     EXPECT_EQ(engine::Prefs(store).getInt(kCounter), 100);
 }
 
+}  // namespace
+
+}  // namespace prefs_run_test
 }  // namespace

@@ -3,6 +3,9 @@
 #include <climits>
 #include <optional>
 
+namespace {
+namespace prefs_basics_test {
+
 using namespace prefs_test;
 
 namespace {
@@ -381,4 +384,7 @@ TEST(PrefsDefaultPathTest, FollowsTheDataDirectoryRules) {
     }
 }
 
+}  // namespace
+
+}  // namespace prefs_basics_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 
+namespace {
+namespace camera_test {
+
 using engine::Camera;
 using engine::Vec3;
 using engine::World;
@@ -197,4 +200,7 @@ TEST(Camera, MainAndAllCameras) {
     EXPECT_EQ(order, (std::vector<std::string>{"Off", "HUD"}));
 }
 
+}  // namespace
+
+}  // namespace camera_test
 }  // namespace

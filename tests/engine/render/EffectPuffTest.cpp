@@ -5,6 +5,9 @@
 #include "engine/render/EffectPuff.h"
 #include "engine/render/MeshRenderer.h"
 
+namespace {
+namespace effect_puff_test {
+
 using engine::World;
 
 namespace {
@@ -43,4 +46,7 @@ TEST(EffectPuff, GrowsRisesFadesAndGoes) {
     EXPECT_FALSE(ref) << "removed once its lifetime is over";
 }
 
+}  // namespace
+
+}  // namespace effect_puff_test
 }  // namespace

@@ -18,6 +18,9 @@
 #include "engine/render/GlPrograms.h"
 #include "engine/render/RenderSystem.h"
 
+namespace {
+namespace gl_renderer_test {
+
 using engine::GlPrograms;
 using engine::Json;
 using engine::World;
@@ -217,3 +220,6 @@ TEST_F(GlRendererWindow, ParticlesAreSoftDiscsThatCoverOrAddLightAndNeverFillThe
     frame({wall, puff("Close", {0, 0, 10}, 12, {0, 0, 0, 1}, "", {0.15f, 0.35f})});
     EXPECT_TRUE(near(at(32, 32), {0, 0, 255})) << "a puff as tall as the view is gone";
 }
+
+}  // namespace gl_renderer_test
+}  // namespace

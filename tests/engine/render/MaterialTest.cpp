@@ -12,6 +12,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
+namespace {
+namespace material_test {
+
 using engine::Json;
 using engine::Material;
 using engine::World;
@@ -146,4 +149,7 @@ TEST(Material, EveryMaterialOfTheGameLoads) {
         EXPECT_NE(w.assets().get<Material>(name, &error), nullptr) << entry.file << ": " << error;
 }
 
+}  // namespace
+
+}  // namespace material_test
 }  // namespace

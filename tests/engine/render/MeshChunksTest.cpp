@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+namespace {
+namespace mesh_chunks_test {
+
 using engine::Bounds;
 using engine::chunkTriangles;
 using engine::MeshChunk;
@@ -82,3 +85,6 @@ TEST(MeshChunks, SmallOrMalformedMeshesStayWhole) {
         EXPECT_TRUE(order.empty()) << c.what;
     }
 }
+
+}  // namespace mesh_chunks_test
+}  // namespace

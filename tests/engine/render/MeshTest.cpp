@@ -11,6 +11,9 @@
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 
+namespace {
+namespace mesh_test {
+
 using engine::Mesh;
 using engine::Vec3;
 
@@ -203,4 +206,7 @@ TEST(Mesh, EveryGeneratedModelLoads) {
     EXPECT_GT(signedVolume6(*w.assets().get<Mesh>("cube")), 0) << "the generated cube faces outward as the built-in one does";
 }
 
+}  // namespace
+
+}  // namespace mesh_test
 }  // namespace

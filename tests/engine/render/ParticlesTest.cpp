@@ -11,6 +11,9 @@
 #include "engine/render/Particles.h"
 #include "engine/render/RenderSystem.h"
 
+namespace {
+namespace particles_test {
+
 using engine::Json;
 using engine::Particle;
 using engine::ParticleEmitter;
@@ -368,4 +371,7 @@ TEST(ParticleEmitter, ASceneChangeClearsTheAir) {
     EXPECT_EQ(w.store().size(), 0u);
 }
 
+}  // namespace
+
+}  // namespace particles_test
 }  // namespace

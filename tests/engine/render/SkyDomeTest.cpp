@@ -5,6 +5,9 @@
 #include <cmath>
 #include <random>
 
+namespace {
+namespace sky_dome_test {
+
 using engine::makeSkyDome;
 using engine::RenderSettings;
 using engine::SkyDome;
@@ -84,3 +87,6 @@ TEST(SkyDome, BlendedCornerColoursMatchTheExactGradientEverywhere) {
         EXPECT_LT(worst * 255, 2.0f);
     }
 }
+
+}  // namespace sky_dome_test
+}  // namespace

@@ -6,6 +6,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 
+namespace {
+namespace visibility_test {
+
 using engine::Camera;
 using engine::GameObject;
 using engine::Json;
@@ -151,4 +154,7 @@ TEST(Visibility, OrthographicFrustum) {
     }
 }
 
+}  // namespace
+
+}  // namespace visibility_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "engine/ui/ImGuiBackend.h"
 #include "engine/ui/RecordingGuiBackend.h"
 
+namespace {
+namespace gui_test {
+
 using engine::Gui;
 using engine::Input;
 using engine::Json;
@@ -296,4 +299,7 @@ TEST(Gui, AnImGuiFrameOpensOnlyForAPassThatDrawsSomething) {
     }
 }
 
+}  // namespace
+
+}  // namespace gui_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/ScreenLayout.h"
 
+namespace {
+namespace screen_layout_test {
+
 using engine::GameObject;
 using engine::Rect;
 using engine::ScreenElement;
@@ -238,3 +241,6 @@ TEST(ScreenLayout, ABannerTakesAStripAndCanvasesThatKeepClearLayOutBelowIt) {
         expectRect(rectOf(hud), {12, 720 - 62, 100, 50});
     }
 }
+
+}  // namespace screen_layout_test
+}  // namespace

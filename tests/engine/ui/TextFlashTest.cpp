@@ -10,6 +10,9 @@
 #include "engine/ui/TextFlash.h"
 #include "engine/ui/Ui.h"
 
+namespace {
+namespace text_flash_test {
+
 using engine::Json;
 using engine::TextFlash;
 using engine::Vec4;
@@ -117,4 +120,7 @@ TEST(TextFlash, EndsOnTheColourTheGameSetMeanwhileAndWhenHidden) {
     EXPECT_EQ(last, Vec4(0, 1, 0, 1));
 }
 
+}  // namespace
+
+}  // namespace text_flash_test
 }  // namespace

@@ -4,6 +4,9 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
+namespace {
+namespace ui_event_test {
+
 using engine::GameObject;
 using engine::Input;
 using engine::Vec2;
@@ -286,4 +289,7 @@ TEST(UiEvents, BadBindingDataNamesThePlace) {
     }
 }
 
+}  // namespace
+
+}  // namespace ui_event_test
 }  // namespace

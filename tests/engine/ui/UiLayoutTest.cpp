@@ -2,6 +2,9 @@
 
 #include "UiTestSupport.h"
 
+namespace {
+namespace ui_layout_test {
+
 using engine::Rect;
 using engine::RectTransform;
 using engine::Vec2;
@@ -117,4 +120,7 @@ TEST(UiLayout, SetPositionPutsThePivotOnAScreenPoint) {
     }
 }
 
+}  // namespace
+
+}  // namespace ui_layout_test
 }  // namespace
