@@ -25,6 +25,11 @@ public:
     Vec4 backgroundColor{0.2f, 0.3f, 0.5f, 1};
     float aspectOverride = 0;        // 0: the screen's width / height
     Vec4 rect{0, 0, 1, 1};           // the part of the screen it draws: x, y, width, height, 0..1 from the bottom-left
+    // Layers whose renderers stand still (a map's ground): an orthographic camera looking straight
+    // down draws them from a picture of them taken from above, taken again when one of them is
+    // added, removed, moved or changed, or when the camera needs a sharper one. Other cameras draw
+    // them as they are.
+    LayerMask staticLayers;
 
     float aspect() const;
     int pixelWidth() const;          // of its own rectangle
@@ -52,6 +57,6 @@ public:
 KESTRAVA_ENUM(CameraClear, Skybox, SolidColor, Depth, Nothing)
 KESTRAVA_COMPONENT(Camera,
     fields(fieldOfView, orthographic, orthographicSize, nearClipPlane, farClipPlane, depth, cullingMask,
-           clearFlags, backgroundColor, aspectOverride, rect))   // and aspect (Camera.cpp)
+           clearFlags, backgroundColor, aspectOverride, rect, staticLayers))   // and aspect (Camera.cpp)
 
 }  // namespace engine

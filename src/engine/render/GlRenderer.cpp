@@ -32,6 +32,7 @@
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlParticles.h"
 #include "engine/render/GlPrograms.h"
+#include "engine/render/GlStaticPicture.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshChunks.h"
@@ -152,6 +153,15 @@ struct GlRenderer::Impl {
     GLuint streamVao = 0, streamVbo = 0;
     std::deque<GpuMesh> meshes;       // a deque: the camera pass holds pointers while it uploads more
     std::vector<GpuTexture> textures;
+    // Pictures of cameras' static layers, with the object id of their camera (a camera at a reused
+    // address is another camera).
+    struct Picture {
+        const Camera* camera = nullptr;
+        std::uint64_t cameraObject = 0;
+        std::unique_ptr<GlStaticPicture> picture;
+    };
+    std::vector<Picture> pictures;
+    int maxTextureSize = 0;
     Font fonts[2];                    // regular, bold; rasterised when a text first needs them
     std::vector<Vertex> streamVerts;
     std::vector<GlyphQuad> glyphs;
@@ -199,7 +209,12 @@ struct GlRenderer::Impl {
     void clearScreen();
     // The camera pass, in its order.
     void beginView(World& world, Camera& camera, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
-    void collect(World& world, Camera& camera, const std::vector<MeshRenderer*>& visible);
+    void collect(World& world, Camera& camera, const std::vector<MeshRenderer*>& visible, int staticLayers);
+    void collectMeshes(const std::vector<MeshRenderer*>& visible, int skipLayers);
+    GlStaticPicture* staticPicture(World& world, Camera& camera, int layers);
+    bool takePicture(World& world, GlStaticPicture& picture, std::vector<GlStaticPicture::Item> items,
+                     const GlStaticPicture::Look& look, int width, int height);
+    void drawPicture(const GlStaticPicture& picture);
     void drawOpaque();
     void drawSky(const Camera& camera);
     void drawBlended();
@@ -431,9 +446,14 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
     if (!g.screenCleared && !partial && fills) g.screenCleared = true;   // this camera's clear and sky cover it all
     g.clearScreen();
 
+    // A map's ground comes from its picture (taken, or taken again, before this camera's pass).
+    const int staticLayers = cam.staticLayers.value & cam.cullingMask;
+    GlStaticPicture* picture = staticLayers ? g.staticPicture(world, cam, staticLayers) : nullptr;
+
     g.beginView(world, cam, vx, vy, vw, vh);
-    g.collect(world, cam, visible);
+    g.collect(world, cam, visible, picture ? staticLayers : 0);
     g.drawOpaque();
+    if (picture) g.drawPicture(*picture);
     if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
     g.drawBlended();
 
@@ -491,12 +511,36 @@ void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, 
 }
 
 // Sorts the camera's visible renderers into opaque draws (whole meshes or their chunks inside the
-// view) and the blended queue, and adds the 3D texts the camera sees to the queue.
-void GlRenderer::Impl::collect(World& world, Camera& cam, const std::vector<MeshRenderer*>& visible) {
+// view) and the blended queue, and adds the 3D texts the camera sees to the queue; renderers on the
+// static layers come from the camera's picture instead.
+void GlRenderer::Impl::collect(World& world, Camera& cam, const std::vector<MeshRenderer*>& visible, int staticLayers) {
+    collectMeshes(visible, staticLayers);
+    for (TextMesh* t : world.render().textMeshes()) {
+        int layer = t->gameObject().layer;
+        if (t->text.empty() || layer < 0 || layer > 31 || !(cam.cullingMask & static_cast<int>(1u << layer))) continue;
+        blended.push_back({glm::dot(t->transform().position() - view.position, view.forward), BlendedKind::Text, 0, t});
+    }
+    const Particles& store = world.render().particles();
+    particleStore = &store;
+    if (store.size() > 0) {
+        particleView = ParticleView::of(cam, *view.settings);
+        store.collect(particleView, visibleParticles);
+        for (std::size_t i = 0; i < visibleParticles.size(); ++i)
+            blended.push_back({visibleParticles[i].depth, BlendedKind::Particle, i, nullptr});
+    }
+}
+
+// The meshes alone, leaving out the renderers on skipLayers.
+void GlRenderer::Impl::collectMeshes(const std::vector<MeshRenderer*>& visible, int skipLayers) {
     instances.clear();
     opaque.clear();
     blended.clear();
+    visibleParticles.clear();
     for (MeshRenderer* r : visible) {
+        if (skipLayers) {
+            const int layer = r->gameObject().layer;
+            if (layer >= 0 && layer < 32 && (skipLayers & static_cast<int>(1u << layer))) continue;
+        }
         Mesh* mesh = r->mesh.get();
         if (!mesh) continue;
         const GpuMesh* gm = upload(*mesh);
@@ -522,20 +566,120 @@ void GlRenderer::Impl::collect(World& world, Camera& cam, const std::vector<Mesh
             }
         }
     }
-    for (TextMesh* t : world.render().textMeshes()) {
-        int layer = t->gameObject().layer;
-        if (t->text.empty() || layer < 0 || layer > 31 || !(cam.cullingMask & static_cast<int>(1u << layer))) continue;
-        blended.push_back({glm::dot(t->transform().position() - view.position, view.forward), BlendedKind::Text, 0, t});
+}
+
+// ---------------------------------------------------------------- pictures of static layers
+
+// The camera's picture of these layers, taken or taken again if what they hold changed; nullptr when
+// the camera is not an orthographic one looking straight down, the layers hold nothing, or the
+// context cannot draw into a texture (the camera then draws them as they are).
+GlStaticPicture* GlRenderer::Impl::staticPicture(World& world, Camera& cam, int layers) {
+    const Vec3 forward = cam.transform().forward();
+    if (!cam.orthographic || !(cam.orthographicSize > 0) || !(forward.y < -0.9999f)) return nullptr;
+    std::vector<GlStaticPicture::Item> items;
+    for (MeshRenderer* r : world.render().renderers()) {
+        const int layer = r->gameObject().layer;
+        if (layer < 0 || layer > 31 || !(layers & static_cast<int>(1u << layer))) continue;
+        const Mesh* mesh = r->mesh.get();
+        if (!mesh || mesh->positions.empty()) continue;
+        const Material& mat = r->material ? *r->material.get() : defaultMaterial();
+        items.push_back({r, mesh, &mat, mesh->positions.size(), r->tint, mat.color, mat.emissive, modelMatrix(r->transform())});
     }
-    visibleParticles.clear();
-    const Particles& store = world.render().particles();
-    particleStore = &store;
-    if (store.size() > 0) {
-        particleView = ParticleView::of(cam, *view.settings);
-        store.collect(particleView, visibleParticles);
-        for (std::size_t i = 0; i < visibleParticles.size(); ++i)
-            blended.push_back({visibleParticles[i].depth, BlendedKind::Particle, i, nullptr});
+    if (items.empty()) return nullptr;
+    const RenderSettings& rs = world.renderSettings();
+    // The picture takes the fog as lit surfaces do; unlit and glowing ones, which have none or fade
+    // to black, are drawn as they are.
+    if (rs.fog)
+        for (const GlStaticPicture::Item& it : items)
+            if (it.material->unlit || it.material->additive) return nullptr;
+    const GlStaticPicture::Look look{rs.sunDirection, rs.sunColor, rs.ambient, cam.backgroundColor};
+    const GlStaticPicture::Area area = GlStaticPicture::areaOf(items);
+    if (!maxTextureSize) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    int w = 0, h = 0;
+    const float pixelsPerUnit = float(std::max(1, cam.pixelHeight())) / (2 * cam.orthographicSize);
+    GlStaticPicture::sizeFor(area, pixelsPerUnit, std::min(maxTextureSize, 4096), w, h);
+
+    const std::uint64_t id = cam.gameObject().instanceId();
+    Picture* entry = nullptr;
+    for (Picture& p : pictures)
+        if (p.camera == &cam && p.cameraObject == id) entry = &p;
+    if (!entry) {
+        pictures.push_back({&cam, id, std::make_unique<GlStaticPicture>()});
+        entry = &pictures.back();
     }
+    GlStaticPicture& picture = *entry->picture;
+    picture.unusedFrames = 0;
+    // A picture a little sharper than needed stays (a window made smaller); a blurrier one does not.
+    if (picture.width() >= w && picture.height() >= h && picture.width() * 3 <= w * 4 && picture.height() * 3 <= h * 4) {
+        w = picture.width();
+        h = picture.height();
+    }
+    if (picture.shows(items, look, w, h)) return &picture;
+    if (!takePicture(world, picture, std::move(items), look, w, h)) {
+        pictures.erase(pictures.begin() + (entry - pictures.data()));
+        return nullptr;
+    }
+    return &picture;
+}
+
+// Draws the items from straight above, without fog, lit as the camera would light them, into the
+// picture: opaque nearest (highest) first, then the blended ones.
+bool GlRenderer::Impl::takePicture(World& world, GlStaticPicture& picture, std::vector<GlStaticPicture::Item> items,
+                                   const GlStaticPicture::Look& look, int width, int height) {
+    if (!picture.begin(width, height, look)) {
+        log::warning("a camera's static layers are drawn as they are: this context cannot draw into a texture");
+        return false;
+    }
+    const GlStaticPicture::Area area = GlStaticPicture::areaOf(items);
+    RenderSettings unfogged = world.renderSettings();
+    unfogged.fog = false;
+    view.viewProj = GlStaticPicture::topDown(area);
+    view.position = {(area.x0 + area.x1) * 0.5f, area.y1 + 1.0f, (area.z0 + area.z1) * 0.5f};
+    view.forward = {0, -1, 0};
+    // The whole area is in view: the planes of its box, a little outside it.
+    const float m = 1.0f;
+    view.frustum.planes[0] = {1, 0, 0, -(area.x0 - m)};
+    view.frustum.planes[1] = {-1, 0, 0, area.x1 + m};
+    view.frustum.planes[2] = {0, 1, 0, -(area.y0 - m)};
+    view.frustum.planes[3] = {0, -1, 0, area.y1 + m};
+    view.frustum.planes[4] = {0, 0, 1, -(area.z0 - m)};
+    view.frustum.planes[5] = {0, 0, -1, area.z1 + m};
+    view.settings = &unfogged;
+    view.serial = ++viewSerial;
+    view.world = true;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0);
+    std::vector<MeshRenderer*> renderers;
+    renderers.reserve(items.size());
+    for (const GlStaticPicture::Item& it : items) renderers.push_back(it.renderer);
+    collectMeshes(renderers, 0);
+    drawOpaque();
+    drawBlended();
+    glFrontFace(GL_CCW);
+    picture.finish(std::move(items), look, area);
+    view.settings = nullptr;
+    return true;
+}
+
+// The picture on its ground grid, unlit (its light is in it), with the scene's fog from this camera.
+void GlRenderer::Impl::drawPicture(const GlStaticPicture& picture) {
+    const RenderSettings& rs = *view.settings;
+    GlMeshProgram* p = use(kVariantTexture | (rs.fog ? unsigned(kVariantFog) : 0u));
+    if (!p) return;
+    const glm::mat4 identity(1.0f);
+    const Vec4 white{1, 1, 1, 1};
+    const Vec3 none{0, 0, 0};
+    glUniformMatrix4fv(p->model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniform4fv(p->color, 1, &white.x);
+    glUniform3fv(p->emissive, 1, &none.x);
+    if (p->fogColor >= 0) glUniform3fv(p->fogColor, 1, &rs.fogColor.x);
+    glDisable(GL_CULL_FACE);
+    picture.drawGround();
+    ++drawCalls;
 }
 
 void GlRenderer::Impl::drawOpaque() {
@@ -830,6 +974,10 @@ void GlRenderer::endGui(World& world) { impl_->drawCanvasLayer(world, true); }
 void GlRenderer::present(World&) {
     Impl& g = *impl_;
     g.lastDrawCalls = g.drawCalls;
+    // A picture whose camera has not drawn for a couple of seconds (its scene is gone) is let go.
+    g.pictures.erase(std::remove_if(g.pictures.begin(), g.pictures.end(),
+                                    [](Impl::Picture& p) { return ++p.picture->unusedFrames > 120; }),
+                     g.pictures.end());
     if (g.captureRequested && !g.skipFrame) {
         // Read before the swap: afterwards the back buffer's content is undefined.
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(g.width) * g.height * 4);

@@ -49,6 +49,11 @@ Json box(const std::string& name, const std::string& material, engine::Vec3 p, e
                 {"components", {{"MeshRenderer", {{"mesh", "cube"}, {"material", material}}}}}};
 }
 
+// A cube of the material whose top face is at the position's height, for a camera looking down.
+Json slab(const std::string& name, const std::string& material, engine::Vec3 p, engine::Vec3 s) {
+    return box(name, material, {p.x, p.y - s.y * 0.5f, p.z}, s);
+}
+
 // A particle emitter that leaves one still particle of this size and colour at the position; a
 // material of the fixtures makes it add light. nearFade: where it fades as it fills the view.
 Json puff(const std::string& name, engine::Vec3 p, float size, engine::Vec4 colour, const std::string& material = "",
@@ -87,12 +92,20 @@ protected:
     }
 
     // Loads the scene with these objects added, draws one frame and reads it back.
-    // camera: fields that replace the main camera's.
-    void frame(const std::vector<Json>& objects, const Json& camera = Json::object()) {
+    // camera: fields that replace the main camera's, and its place; render: settings that replace the scene's.
+    void frame(const std::vector<Json>& objects, const Json& camera = Json::object(), const Json& render = Json::object()) {
         Json scene = Json::parse(kScene);
         for (const Json& o : objects) scene["objects"].push_back(o);
-        for (auto it = camera.begin(); it != camera.end(); ++it) scene["objects"][0]["components"]["Camera"][it.key()] = it.value();
+        for (auto it = camera.begin(); it != camera.end(); ++it) {
+            if (it.key() == "position" || it.key() == "euler") scene["objects"][0][it.key()] = it.value();
+            else scene["objects"][0]["components"]["Camera"][it.key()] = it.value();
+        }
+        for (auto it = render.begin(); it != render.end(); ++it) scene["render"][it.key()] = it.value();
         world->loadSceneFromJson(scene, "render-test.json");
+        step();
+    }
+    // Draws one more frame of the loaded scene and reads it back.
+    void step() {
         world->render().backend().captureNextFrame();
         world->step(1.0f / 60);
         // Each test runs in a process of its own, side by side with the others: a file of its own.
@@ -219,6 +232,44 @@ TEST_F(GlRendererWindow, ParticlesAreSoftDiscsThatCoverOrAddLightAndNeverFillThe
     EXPECT_TRUE(near(at(32, 32), {255, 0, 0})) << "behind the box";
     frame({wall, puff("Close", {0, 0, 10}, 12, {0, 0, 0, 1}, "", {0.15f, 0.35f})});
     EXPECT_TRUE(near(at(32, 32), {0, 0, 255})) << "a puff as tall as the view is gone";
+}
+
+TEST_F(GlRendererWindow, ATopDownMapDrawsItsStillLayersFromAPictureThatFollowsThem) {
+    // An orthographic camera 20 units above a lit grey floor with a lit red block on it (off the
+    // middle, so a mirrored or turned picture shows), looking straight down, 4 pixels a unit.
+    const Json map = {{"position", {0, 20, 0}}, {"euler", {90, 0, 0}}, {"orthographic", true}, {"orthographicSize", 8},
+                      {"nearClipPlane", 1}, {"farClipPlane", 40}, {"clearFlags", "SolidColor"}, {"backgroundColor", {0, 0, 0, 1}}};
+    const std::vector<Json> ground = {slab("Floor", "LitGrey", {0, 0, 0}, {40, 1, 40}), slab("Block", "LitRed", {-4, 2, 4}, {4, 1, 4})};
+    Json fromPicture = map;
+    fromPicture["staticLayers"] = 1;   // Default
+    frame(ground, map);
+    const std::vector<std::uint8_t> direct = pixels;
+    frame(ground, fromPicture);
+    ASSERT_EQ(pixels.size(), direct.size());
+    int off = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (std::abs(int(pixels[i]) - int(direct[i])) > 6) ++off;
+    // Only the block's outline may differ (the picture's texels blend across it).
+    EXPECT_LT(off, 64) << "channels off by more than 6 levels, of " << pixels.size();
+    EXPECT_TRUE(near(at(16, 16), {255, 0, 0})) << "the block, up and to the left, lit from above";
+    EXPECT_TRUE(near(at(48, 48), {128, 128, 128})) << "the floor";
+
+    // In fog from 21 to 30 units the floor's corner, 22.9 units off, is a fifth of the way to white;
+    // the middle, 20 units off, is clear.
+    frame(ground, fromPicture, Json{{"fog", true}, {"fogColor", {1, 1, 1}}, {"fogStart", 21}, {"fogEnd", 30}});
+    EXPECT_TRUE(near(at(0, 0), {154, 154, 154}, 4)) << "the corner";
+    EXPECT_TRUE(near(at(32, 32), {128, 128, 128})) << "the middle";
+
+    // The picture follows what it shows: a block moved, then destroyed.
+    frame(ground, fromPicture);
+    world->find("Block")->transform().setPosition({4, 1.5f, -4});
+    step();
+    EXPECT_TRUE(near(at(16, 16), {128, 128, 128})) << "where the block was";
+    EXPECT_TRUE(near(at(48, 48), {255, 0, 0})) << "where it went";
+    world->destroy(world->find("Block"));
+    step();
+    step();
+    EXPECT_TRUE(near(at(48, 48), {128, 128, 128})) << "gone";
 }
 
 }  // namespace gl_renderer_test
