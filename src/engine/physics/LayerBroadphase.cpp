@@ -47,6 +47,23 @@ struct PairFinder : btDbvt::ICollide {
     }
 };
 
+// The same for two trees walked against each other: a pair of leaves whose exact bounds touch, one of
+// them new or moved (a pair of two colliders at rest is as the last search left it).
+struct TreePairFinder : btDbvt::ICollide {
+    btHashedOverlappingPairCache& pairs;
+    explicit TreePairFinder(btHashedOverlappingPairCache& p) : pairs(p) {}
+    void Process(const btDbvtNode* x, const btDbvtNode* y) override {
+        auto* a = static_cast<Proxy*>(x->data);
+        auto* b = static_cast<Proxy*>(y->data);
+        if ((a->changedAt >= 0 || b->changedAt >= 0) && boundsMeet(*a, *b)) pairs.addOverlappingPair(a, b);
+    }
+};
+
+// Two layers' trees are walked against each other when at least this many of their colliders moved
+// and they are at least one in kTreeWalkShare of the two trees' leaves.
+constexpr int kTreeWalkMovers = 16;
+constexpr int kTreeWalkShare = 2;
+
 // A ray (or a box swept along it, aabbMin/aabbMax being the box) against a collider's exact bounds.
 struct RayTester : btDbvt::ICollide {
     btBroadphaseRayCallback& callback;
@@ -157,11 +174,33 @@ void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         ++i;
     }
 
-    // New pairs: every changed proxy against the trees of the layers it meets.
+    // New pairs. Each pair of layers that meet is searched in one of two ways: when many of their
+    // colliders moved (a swarm of bullets), the two trees are walked against each other once, which
+    // shares the descent of every mover; otherwise each changed collider queries the other tree alone.
+    int changedIn[kLayers] = {};
+    unsigned wanted[kLayers] = {};   // layers the changed colliders of a layer meet
+    for (const Proxy* p : changed_) {
+        ++changedIn[p->layer];
+        wanted[p->layer] |= static_cast<unsigned>(p->m_collisionFilterMask);
+    }
+    unsigned walked[kLayers] = {};   // bit b of walked[a]: layers a and b were walked tree against tree
+    TreePairFinder treeFinder(pairs_);
+    for (int a = 0; a < kLayers; ++a) {
+        if (!changedIn[a] || !trees_[a].m_root) continue;
+        for (int b = 0; b < kLayers; ++b) {
+            if (!(wanted[a] >> b & 1u) || !trees_[b].m_root || (walked[a] >> b & 1u)) continue;
+            int moved = changedIn[a] + (a == b ? 0 : changedIn[b]);
+            int leaves = trees_[a].m_leaves + (a == b ? 0 : trees_[b].m_leaves);
+            if (moved < kTreeWalkMovers || moved * kTreeWalkShare < leaves) continue;
+            trees_[a].collideTTpersistentStack(trees_[a].m_root, trees_[b].m_root, treeFinder);
+            walked[a] |= 1u << b;
+            walked[b] |= 1u << a;
+        }
+    }
     PairFinder finder(pairs_);
     for (Proxy* p : changed_) {
         finder.mover = p;
-        auto mask = static_cast<unsigned>(p->m_collisionFilterMask);
+        auto mask = static_cast<unsigned>(p->m_collisionFilterMask) & ~walked[p->layer];
         for (int layer = 0; layer < kLayers; ++layer)
             if ((mask >> layer & 1u) && trees_[layer].m_root)
                 trees_[layer].collideTVNoStackAlloc(trees_[layer].m_root, volumeOf(*p), queryStack_, finder);

@@ -195,7 +195,10 @@ struct PhysicsWorld::Impl {
     Body* add(Collider& c);
     void remove(Collider& c);
     void dropAll();
-    void sync(Body& b);
+    // Follows the collider's transform and shape; true when its pose or shape changed. With bounds
+    // false its broadphase box is left to the caller (a step sets a swept mover's box once, whole path
+    // and all, instead of twice).
+    bool sync(Body& b, bool bounds = true);
     // Brings up to date the colliders a query on these layers can see: those registered on one of
     // them and those whose object has moved onto one since. The rest wait for the next step.
     void syncLayers(std::uint32_t mask) {
@@ -366,7 +369,7 @@ void PhysicsWorld::Impl::dropAll() {
     retiredMeshShapes.clear();
 }
 
-void PhysicsWorld::Impl::sync(Body& b) {
+bool PhysicsWorld::Impl::sync(Body& b, bool bounds) {
     Collider& c = *b.collider;
     Transform& t = c.transform();
     Vec3 position = t.position();
@@ -397,8 +400,10 @@ void PhysicsWorld::Impl::sync(Body& b) {
         b.syncedCenter = center;
         b.syncedRotation = rotation;
         b.object.setWorldTransform(btTransform(bt(rotation), bt(center)));
-        if (b.inWorld) bullet.updateSingleAabb(&b.object);
+        if (b.inWorld && bounds) bullet.updateSingleAabb(&b.object);
+        return true;
     }
+    return false;
 }
 
 // ---------------------------------------------------------------- step
@@ -523,7 +528,7 @@ void PhysicsWorld::Impl::step(float dt) {
     std::vector<Body*> swept;
     for (auto& owned : bodies) {
         Body& b = *owned;
-        sync(b);
+        bool changed = sync(b, false);
         bool moved = b.syncedCenter != b.stepCenter || b.syncedRotation != b.stepRotation;
         b.velocity = (dt > 0 && !b.fresh) ? (b.syncedCenter - b.stepCenter) / dt : Vec3(0, 0, 0);
         if (moved) b.collider->hasMoved = true;
@@ -533,6 +538,8 @@ void PhysicsWorld::Impl::step(float dt) {
             if (moved && b.kind != Kind::Mesh && glm::length(b.syncedCenter - b.stepCenter) > b.sweepThreshold) {
                 startSweep(b);
                 swept.push_back(&b);
+            } else if (changed) {
+                bullet.updateSingleAabb(&b.object);
             }
         }
         b.stepCenter = b.syncedCenter;

@@ -5,6 +5,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -118,6 +119,55 @@ TEST_F(Broadphase, ACrowdThatNeverMeetsItselfPairsOnlyWithWhatItMeets) {
     add(kShip, {0, 0, 0});
     EXPECT_EQ(pairs().size(), 400u);
     EXPECT_EQ(bp_.getOverlappingPairCache()->getNumOverlappingPairs(), 400);
+}
+
+// A crowd in motion: every search must give exactly the pairs of touching bounds whose layers meet,
+// whether all of them moved (the trees are then walked against each other), a few did (each queries
+// alone), some jumped, stood still, or came and went.
+TEST_F(Broadphase, ACrowdInMotionPairsExactlyTheTouchingBoundsOfLayersThatMeet) {
+    struct Body {
+        btBroadphaseProxy* proxy;
+        int layer;
+        btVector3 centre;
+        float half;
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> where(-30, 30), step(-0.6f, 0.6f), size(0.3f, 2.0f);
+    std::vector<Body> crowd;
+    auto spawn = [&] {
+        int layer = kShip + static_cast<int>(rng() % 3);
+        btVector3 c(where(rng), where(rng) * 0.2f, where(rng));
+        float h = size(rng);
+        crowd.push_back(Body{add(layer, c, h), layer, c, h});
+    };
+    for (int i = 0; i < 300; ++i) spawn();
+    for (int search = 0; search < 60; ++search) {
+        // Everyone, about a tenth, or only two move, in turns; now and then one jumps far.
+        std::size_t share = search % 3 == 0 ? 1 : search % 3 == 1 ? 10 : crowd.size() / 2;
+        for (std::size_t i = 0; i < crowd.size(); ++i) {
+            if (rng() % share != 0) continue;
+            Body& b = crowd[i];
+            b.centre += rng() % 40 == 0 ? btVector3(where(rng), 0, where(rng)) : btVector3(step(rng), step(rng), step(rng));
+            move(b.proxy, b.centre, b.half);
+        }
+        if (search % 7 == 3) {
+            std::size_t gone = rng() % crowd.size();
+            bp_.destroyProxy(crowd[gone].proxy, &dispatcher_);
+            crowd.erase(crowd.begin() + static_cast<std::ptrdiff_t>(gone));
+            spawn();
+        }
+        Pairs expected;
+        for (std::size_t i = 0; i < crowd.size(); ++i)
+            for (std::size_t j = i + 1; j < crowd.size(); ++j) {
+                const Body &a = crowd[i], &b = crowd[j];
+                if (!(meets(a.layer) & bit(b.layer)) || !(meets(b.layer) & bit(a.layer))) continue;
+                btVector3 ha(a.half, a.half, a.half), hb(b.half, b.half, b.half);
+                if (!TestAabbAgainstAabb2(a.centre - ha, a.centre + ha, b.centre - hb, b.centre + hb)) continue;
+                int x = a.proxy->m_uniqueId, y = b.proxy->m_uniqueId;
+                expected.insert({std::min(x, y), std::max(x, y)});
+            }
+        ASSERT_EQ(pairs(), expected) << "search " << search;
+    }
 }
 
 TEST_F(Broadphase, RayAndBoxQueriesSeeEveryLayer) {
