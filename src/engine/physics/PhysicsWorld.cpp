@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -133,8 +134,14 @@ struct Event {
 };
 
 // Triangles of a mesh, shared by every collider that uses it.
+// The mesh's corners are welded (the same position, to the bit, is one vertex), so the terrain keeps
+// 9,409 vertices instead of three for each of its 18,432 triangles; the triangles are the same ones in
+// the same order, so the tree and every contact are as with a triangle soup.
 struct MeshShape {
-    btTriangleMesh triangles;
+    std::vector<float> vertices;   // x, y, z
+    std::vector<int> indices;      // three a triangle
+    btTriangleIndexVertexArray triangles;
+    int faces = 0;
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
 };
 
@@ -159,6 +166,16 @@ struct MaskedRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Bullet keeps 4,096 contact manifolds and as many pair algorithms ready by default, 4.4 MB with every
+// page written; a crowded battle has a few hundred pairs, and past its pools Bullet takes more from
+// the heap, so a smaller pool changes nothing but the memory held.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -166,7 +183,7 @@ struct PhysicsWorld::Impl {
     LayerMatrix layers;
     std::uint64_t matrixVersion = 1;
 
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     LayerBroadphase broadphase;
     btCollisionWorld bullet{&dispatcher, &broadphase, &configuration};
@@ -258,12 +275,65 @@ ShapeParams PhysicsWorld::Impl::paramsFor(const Body& b, const Vec3& lossyScale)
 btBvhTriangleMeshShape* PhysicsWorld::Impl::meshShape(const Mesh& mesh) {
     auto& slot = meshShapes[&mesh];
     std::size_t faces = mesh.positions.size() / 3;
-    if (slot && slot->triangles.getNumTriangles() == static_cast<int>(faces)) return slot->bvh.get();
+    if (slot && slot->faces == static_cast<int>(faces)) return slot->bvh.get();
     if (faces == 0) return nullptr;
     if (slot) retiredMeshShapes.push_back(std::move(slot));   // the mesh changed size: rebuild
     auto made = std::make_unique<MeshShape>();
-    for (std::size_t f = 0; f < faces; ++f)
-        made->triangles.addTriangle(bt(mesh.positions[3 * f]), bt(mesh.positions[3 * f + 1]), bt(mesh.positions[3 * f + 2]));
+    made->faces = static_cast<int>(faces);
+    made->indices.reserve(faces * 3);
+    {
+        struct Key {
+            std::uint32_t x, y, z;
+            bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+        };
+        struct KeyHash {
+            std::size_t operator()(const Key& k) const {
+                return (static_cast<std::size_t>(k.x) * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::size_t>(k.y) * 0xC2B2AE3D27D4EB4Full) ^
+                       (static_cast<std::size_t>(k.z) * 0x165667B19E3779F9ull);
+            }
+        };
+        std::unordered_map<Key, int, KeyHash> seen;
+        seen.reserve(faces * 3);
+        for (std::size_t i = 0; i < faces * 3; ++i) {
+            const Vec3& v = mesh.positions[i];
+            Key k;
+            std::memcpy(&k.x, &v.x, 4);
+            std::memcpy(&k.y, &v.y, 4);
+            std::memcpy(&k.z, &v.z, 4);
+            auto [it, added] = seen.emplace(k, static_cast<int>(made->vertices.size() / 3));
+            if (added) made->vertices.insert(made->vertices.end(), {v.x, v.y, v.z});
+            made->indices.push_back(it->second);
+        }
+    }
+    made->vertices.shrink_to_fit();
+    btIndexedMesh part;
+    part.m_numTriangles = made->faces;
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(made->indices.data());
+    part.m_triangleIndexStride = 3 * sizeof(int);
+    part.m_numVertices = static_cast<int>(made->vertices.size() / 3);
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(made->vertices.data());
+    part.m_vertexStride = 3 * sizeof(float);
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    made->triangles.addIndexedMesh(part, PHY_INTEGER);
+    // The bounds Bullet would find by six passes over every triangle, found in one: per axis the first
+    // corner that reaches furthest, plus the shape's margin (0), as Bullet computes them.
+    btVector3 lo, hi;
+    for (int axis = 0; axis < 3; ++axis) {
+        float most = -BT_LARGE_FLOAT, least = -BT_LARGE_FLOAT, top = 0, bottom = 0;
+        for (std::size_t i = 0; i < faces * 3; ++i) {
+            float c = mesh.positions[i][axis];
+            if (c > most) most = top = c;
+            if (-c > least) {
+                least = -c;
+                bottom = c;
+            }
+        }
+        const btScalar margin = 0;
+        hi[axis] = top + margin;
+        lo[axis] = bottom - margin;
+    }
+    made->triangles.setPremadeAabb(lo, hi);
     made->bvh = std::make_unique<btBvhTriangleMeshShape>(&made->triangles, true);
     slot = std::move(made);
     return slot->bvh.get();
