@@ -37,6 +37,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshChunks.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/Particles.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkyDome.h"
@@ -292,19 +293,31 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
 // ---------------------------------------------------------------- GPU resources
 
 namespace {
-// A mipmapped, edge-clamped texture of tightly packed bytes, left bound.
-GLuint makeTexture(GLint internalFormat, GLenum format, int width, int height, const void* pixels) {
+// A mipmapped, edge-clamped texture of tightly packed bytes (channels a pixel: GL_RED 1, GL_RGBA 4),
+// left bound. A power-of-two texture's levels are computed here (MipChain.h says why); any other
+// goes to the driver.
+GLuint makeTexture(GLint internalFormat, GLenum format, int channels, int width, int height, const std::uint8_t* pixels) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    const bool ownLevels = halvesEvenly(width, height);
+    if (ownLevels) {
+        std::vector<std::uint8_t> level;
+        for (int n = 1; width > 1 || height > 1; ++n) {
+            level = halveImage(n == 1 ? pixels : level.data(), width, height, channels);
+            width = std::max(1, width / 2);
+            height = std::max(1, height / 2);
+            glTexImage2D(GL_TEXTURE_2D, n, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, level.data());
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (!ownLevels) glGenerateMipmap(GL_TEXTURE_2D);
     return id;
 }
 }  // namespace
@@ -320,7 +333,7 @@ const GlRenderer::Impl::Font& GlRenderer::Impl::font(bool bold) {
         log::warning("texts will not be drawn: " + why);
         return f;
     }
-    f.texture = makeTexture(GL_R8, GL_RED, f.atlas.width(), f.atlas.height(), f.atlas.coverage().data());
+    f.texture = makeTexture(GL_R8, GL_RED, 1, f.atlas.width(), f.atlas.height(), f.atlas.coverage().data());
     f.atlas.releaseCoverage();   // the GPU has it now
     f.ok = true;
     return f;
@@ -388,7 +401,7 @@ GLuint GlRenderer::Impl::upload(Texture& tex) {
         std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &tex.rgba[static_cast<std::size_t>(tex.height - 1 - y) * row], row);
     GpuTexture g;
     g.texture = &tex;
-    g.id = makeTexture(GL_RGBA8, GL_RGBA, tex.width, tex.height, flipped.data());
+    g.id = makeTexture(GL_RGBA8, GL_RGBA, 4, tex.width, tex.height, flipped.data());
     textures.push_back(g);
     tex.gpuHandle = textures.size();
     return g.id;
