@@ -57,16 +57,6 @@ ImGuiBackend::ImGuiBackend(void* sdlWindow, void* glContext) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
 
-    const std::string font = fontPath(false);
-    if (std::filesystem::exists(font)) {
-        for (float size : kFontSizes)
-            if (ImFont* f = io.Fonts->AddFontFromFileTTF(font.c_str(), size)) fonts_.emplace_back(size, f);
-    }
-    if (fonts_.empty()) {
-        log::warning("GUI: " + font + " is missing; using ImGui's own font");
-        fonts_.emplace_back(13.0f, io.Fonts->AddFontDefault());
-    }
-
     if (sdlWindow && glContext) {
         platform_ = ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(sdlWindow), glContext);
         if (!platform_) log::warning("GUI: ImGui cannot attach to the SDL window");
@@ -77,13 +67,29 @@ ImGuiBackend::ImGuiBackend(void* sdlWindow, void* glContext) {
             if (!gl_) log::warning("GUI: ImGui's OpenGL backend cannot start; the GUI is not drawn");
         }
     }
+    ImGui::SetCurrentContext(previous ? previous : context_);
+}
+
+// The fonts wait for the first frame: the splash, the menus and the flight draw no immediate-mode GUI,
+// and the atlas keeps a copy of the face's file for every size (eleven reads, 5 ms of the window's
+// start and 8 MB of memory).
+void ImGuiBackend::addFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    const std::string font = fontPath(false);
+    if (std::filesystem::exists(font)) {
+        for (float size : kFontSizes)
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(font.c_str(), size)) fonts_.emplace_back(size, f);
+    }
+    if (fonts_.empty()) {
+        log::warning("GUI: " + font + " is missing; using ImGui's own font");
+        fonts_.emplace_back(13.0f, io.Fonts->AddFontDefault());
+    }
     if (!gl_) {
         // Without a renderer the atlas is still built, so frames lay out as in a window.
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
-    ImGui::SetCurrentContext(previous ? previous : context_);
 }
 
 ImGuiBackend::~ImGuiBackend() {
@@ -129,6 +135,7 @@ bool ImGuiBackend::openFrame() {
     World& world = *frameWorld_;
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
+    if (fonts_.empty()) addFonts();
     if (gl_) {
         ImGui_ImplOpenGL3_NewFrame();
         // The atlas is on the GPU now: the CPU copies of its pixels can go.

@@ -46,6 +46,7 @@ public:
 
 private:
     ImFont* fontFor(float size) const;
+    void addFonts();                   // the font in each size, before the first frame
     bool openFrame();                  // ImGui's frame, opened by the first element of a GUI pass
     unsigned textureId(Texture& texture);
 
