@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace {
+namespace mip_chain_test {
+
 using engine::halveImage;
 using engine::halvesEvenly;
 
@@ -57,3 +60,6 @@ TEST(MipChain, OnlyPowersOfTwoHalveEvenly) {
                           Case{64, 48, false}, Case{0, 64, false}, Case{-2, 2, false}})
         EXPECT_EQ(halvesEvenly(c.w, c.h), c.even) << c.w << " x " << c.h;
 }
+
+}  // namespace mip_chain_test
+}  // namespace
