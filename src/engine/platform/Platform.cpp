@@ -104,6 +104,9 @@ std::unique_ptr<Platform> Platform::create(const WindowOptions& options, std::st
                 " is out of range (1..16384 on each side)";
         return nullptr;
     }
+#ifdef KESTRAVA_HAS_GL_RENDERER
+    GlRenderer::prepareFonts();   // alongside the window's opening
+#endif
     std::unique_ptr<Platform> p(new Platform());
     Uint32 wanted = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
     if (SDL_InitSubSystem(wanted) != 0) {

@@ -39,6 +39,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MipChain.h"
 #include "engine/render/Particles.h"
+#include "engine/render/PreparedFontAtlases.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkyDome.h"
 #include "engine/render/TextMesh.h"
@@ -243,6 +244,8 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
+void GlRenderer::prepareFonts() { prepareFontAtlases({fontPath(false), fontPath(true)}, kFontEmPixels); }
+
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     bool desktop = gl::isDesktop();
     int version = gl::version();
@@ -323,13 +326,23 @@ GLuint makeTexture(GLint internalFormat, GLenum format, int channels, int width,
 }  // namespace
 
 // Texts need the atlases; without the fonts the game still runs, only its texts are missing. Each
-// is made on first use, so a start that shows no text of a style does not rasterise it.
+// is uploaded on first use, taken from the ones rasterised while the window opened
+// (PreparedFontAtlases.h) or rasterised here.
 const GlRenderer::Impl::Font& GlRenderer::Impl::font(bool bold) {
     Font& f = fonts[bold ? 1 : 0];
     if (f.tried) return f;
     f.tried = true;
     std::string why;
-    if (!f.atlas.load(fontPath(bold), kFontEmPixels, why)) {
+    const std::string path = fontPath(bold);
+    bool loaded = false;
+    if (auto ahead = takePreparedFontAtlas(path, kFontEmPixels)) {
+        f.atlas = std::move(ahead->atlas);
+        loaded = ahead->ok;
+        why = ahead->error;
+    } else {
+        loaded = f.atlas.load(path, kFontEmPixels, why);
+    }
+    if (!loaded) {
         log::warning("texts will not be drawn: " + why);
         return f;
     }

@@ -22,6 +22,9 @@ public:
     // Compiles the shaders and makes the font atlases; nullptr with the reason when the context
     // cannot run them.
     static std::unique_ptr<GlRenderer> create(std::string& error);
+    // Starts rasterising the game's faces for a renderer made later, while the window opens
+    // (PreparedFontAtlases.h).
+    static void prepareFonts();
     ~GlRenderer() override;
 
     std::function<void()> swapBuffers;   // set by the platform; present() calls it
