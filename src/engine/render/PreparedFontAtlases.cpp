@@ -27,11 +27,13 @@ Store& store() {
     return s;
 }
 
+#ifndef __EMSCRIPTEN__
 PreparedFontAtlas rasterise(const std::string& path, int emPixels) {
     PreparedFontAtlas out;
     out.ok = out.atlas.load(path, emPixels, out.error);
     return out;
 }
+#endif
 
 }  // namespace
 
