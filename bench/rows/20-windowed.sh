@@ -8,14 +8,17 @@
 #
 # Frames per second are 1000 / the median frame time of the game's --stats line (frames timed from
 # one frame's start to the next, the buffer swap included), so the first frame, which compiles shaders,
-# does not weigh on it. Each start is timed after one warm-up start has filled Mesa's shader cache, as
-# a player's second start finds it. Peak memory is GNU time's maximum resident set size.
-# BENCH_WINDOW_FRAMES (default 300) sets the length of the frame-rate runs.
+# does not weigh on it. The starts are timed after one warm-up start has filled Mesa's shader cache, as
+# a player's second start finds it; a start's row is the median of BENCH_WINDOW_STARTS (default 5)
+# of them, since one start on a shared machine moves by a fifth from one run to the next. Peak memory
+# is GNU time's maximum resident set size. BENCH_WINDOW_FRAMES (default 300) sets the length of the
+# frame-rate runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/lib.sh
 bin="$1/kestrava"
 frames=${BENCH_WINDOW_FRAMES:-300}
+starts=${BENCH_WINDOW_STARTS:-5}
 scratch=${BENCH_SCRATCH:-$(mktemp -d)}
 rows=("main menu, frames per second, 2 renderer threads" "flight, frames per second, 2 renderer threads"
       "flight, frames per second, 15 renderer threads" "splash, start to first frame on screen"
@@ -82,12 +85,19 @@ else
   bench_skip "${rows[6]}" "the run failed (a build before windowed input scripts; see the log)"
 fi
 if run 15 --scene GameScene01 --frames "$frames"; then bench_row "${rows[2]}" "$(fps)" fps higher; else bench_skip "${rows[2]}" "the run failed (see the log)"; fi
-# Starts: one warm-up, then the timed one.
+# Starts: one warm-up, then the timed ones.
 for pair in "3:" "4:--scene GameScene01"; do
   i=${pair%%:*}
   read -r -a args <<< "${pair#*:}"
-  if run 2 "${args[@]}" --frames 1 && run 2 "${args[@]}" --frames 1; then
-    bench_row "${rows[$i]}" "$(bench_field firstFrameMs "$(cat "$scratch/stats")")" ms lower
+  : > "$scratch/starts"
+  ok=true
+  run 2 "${args[@]}" --frames 1 || ok=false
+  for _ in $(seq "$starts"); do
+    $ok || break
+    if run 2 "${args[@]}" --frames 1; then bench_field firstFrameMs "$(cat "$scratch/stats")" >> "$scratch/starts"; else ok=false; fi
+  done
+  if $ok; then
+    bench_row "${rows[$i]}" "$(bench_median < "$scratch/starts")" ms lower
   else
     bench_skip "${rows[$i]}" "the run failed (see the log)"
   fi
