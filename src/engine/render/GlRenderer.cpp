@@ -16,6 +16,7 @@
 #include "engine/render/GlApi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -183,6 +184,9 @@ struct GlRenderer::Impl {
     int width = 0, height = 0;
     bool skipFrame = false;
     bool screenCleared = false;       // this frame's clear to black is done, or not needed
+    // Depth clears left out because their camera wrote no depth (x, y, width, height): a later
+    // camera that keeps the depth buffer as it finds it has them done first.
+    std::vector<std::array<GLint, 4>> depthClearsOwed;
     int drawCalls = 0, lastDrawCalls = 0;
     bool captureRequested = false;
     bool captured = false;
@@ -211,6 +215,7 @@ struct GlRenderer::Impl {
     void clearScreen();
     // The camera pass, in its order.
     void beginView(World& world, Camera& camera, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
+    void clearView(World& world, Camera& camera, bool writesDepth, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
     void collect(World& world, Camera& camera, const std::vector<MeshRenderer*>& visible, int staticLayers);
     void collectMeshes(const std::vector<MeshRenderer*>& visible, int skipLayers);
     GlStaticPicture* staticPicture(World& world, Camera& camera, int layers);
@@ -436,6 +441,7 @@ void GlRenderer::beginFrame(World& world) {
     g.drawCalls = 0;
     g.bound = nullptr;
     g.screenCleared = false;
+    g.depthClearsOwed.clear();
     if (g.skipFrame) return;
     glViewport(0, 0, g.width, g.height);
     glDepthMask(GL_TRUE);
@@ -478,6 +484,7 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
 
     g.beginView(world, cam, vx, vy, vw, vh);
     g.collect(world, cam, visible, picture ? staticLayers : 0);
+    g.clearView(world, cam, !g.opaque.empty() || picture, vx, vy, vw, vh);
     g.drawOpaque();
     if (picture) g.drawPicture(*picture);
     if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
@@ -498,26 +505,6 @@ void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, 
         glEnable(GL_SCISSOR_TEST);
         glScissor(vx, vy, vw, vh);
     }
-    glDepthMask(GL_TRUE);
-    switch (cam.clearFlags) {
-        // The sky fills what the meshes leave, after them: only the depth needs clearing first. An
-        // orthographic camera's sky is the one colour straight ahead of it.
-        case CameraClear::Skybox:
-            if (cam.orthographic) {
-                const Vec3 c = skyColour(world.renderSettings(), cam.transform().forward());
-                glClearColor(c.x, c.y, c.z, 1);
-                glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
-            } else {
-                glClear(kDepthClear);
-            }
-            break;
-        case CameraClear::SolidColor:
-            glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, cam.backgroundColor.w);
-            glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
-            break;
-        case CameraClear::Depth: glClear(kDepthClear); break;
-        case CameraClear::Nothing: break;
-    }
     const Transform& ct = cam.transform();
     view.viewProj = cam.projectionMatrix() * cam.viewMatrix();
     view.position = ct.position();
@@ -534,6 +521,50 @@ void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glActiveTexture(GL_TEXTURE0);
+}
+
+// The camera's clear, once its draws are known. A depth clear for a pass that writes no depth (only
+// blended things, which never write it) would leave every pixel at the far plane, where each of them
+// passes the depth test anyway: it is left out, with the test off, and owed to a later camera that
+// keeps the depth buffer as it finds it. That spares a software rasteriser a fill of the screen's
+// depth for an overlay camera such as the HUD's.
+void GlRenderer::Impl::clearView(World& world, Camera& cam, bool writesDepth, GLint vx, GLint vy, GLsizei vw, GLsizei vh) {
+    if (cam.clearFlags == CameraClear::Nothing && !depthClearsOwed.empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        for (const auto& r : depthClearsOwed) {
+            glScissor(r[0], r[1], r[2], r[3]);
+            glClear(kDepthClear);
+        }
+        depthClearsOwed.clear();
+        glScissor(vx, vy, vw, vh);
+        if (vx == 0 && vy == 0 && vw == width && vh == height) glDisable(GL_SCISSOR_TEST);
+    }
+    switch (cam.clearFlags) {
+        // The sky fills what the meshes leave, after them: only the depth needs clearing first. An
+        // orthographic camera's sky is the one colour straight ahead of it.
+        case CameraClear::Skybox:
+            if (cam.orthographic) {
+                const Vec3 c = skyColour(world.renderSettings(), cam.transform().forward());
+                glClearColor(c.x, c.y, c.z, 1);
+                glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
+            } else {
+                glClear(kDepthClear);
+            }
+            break;
+        case CameraClear::SolidColor:
+            glClearColor(cam.backgroundColor.x, cam.backgroundColor.y, cam.backgroundColor.z, cam.backgroundColor.w);
+            glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
+            break;
+        case CameraClear::Depth:
+            if (writesDepth) {
+                glClear(kDepthClear);
+            } else {
+                depthClearsOwed.push_back({vx, vy, vw, vh});
+                glDisable(GL_DEPTH_TEST);
+            }
+            break;
+        case CameraClear::Nothing: break;
+    }
 }
 
 // Sorts the camera's visible renderers into opaque draws (whole meshes or their chunks inside the

@@ -206,6 +206,35 @@ TEST_F(GlRendererWindow, WhatNoCameraCoversIsBlack) {
     EXPECT_TRUE(near(at(2, 2), {0, 0, 0}));
 }
 
+TEST_F(GlRendererWindow, ACameraThatClearsOnlyDepthDrawsOverWhatCameBeforeIt) {
+    // The main camera sees a red box 5 units ahead. An overlay camera that clears only depth sees a
+    // half green glass 10 units ahead, over the box's left half; a camera after it that keeps the
+    // depth buffer as it finds it sees a blue box 10 units ahead, over the box's right half. Both are
+    // behind the red box, and both must show over it: the overlay's depth clear counts for it and
+    // for the camera after it, whatever the overlay draws.
+    auto on = [](Json o, const char* layer) {
+        o["layer"] = layer;
+        return o;
+    };
+    auto camera = [](const char* name, const char* clear, int depth, int mask) {
+        return Json{{"name", name},
+                    {"components", {{"Camera", {{"fieldOfView", 60}, {"clearFlags", clear}, {"depth", depth}, {"cullingMask", mask}}}}}};
+    };
+    const Json red = box("Near", "Red", {0, 0, 5}, {2, 2, 1});
+    const Json glass = on(box("Glass", "GreenGlass", {-1.5f, 0, 10}, {2, 2, 1}), "TransparentFX");
+    const Json blue = on(box("Late", "Blue", {1.5f, 0, 10}, {2, 2, 1}), "Ignore Raycast");
+    frame({red, glass, blue, camera("Overlay", "Depth", 1, 2), camera("Later", "Nothing", 2, 4)}, Json{{"cullingMask", 1}});
+    EXPECT_TRUE(near(at(26, 32), {128, 128, 0}, 8)) << "the overlay's glass over the red box";
+    EXPECT_TRUE(near(at(39, 32), {0, 0, 255})) << "the later camera's box over the red box";
+    EXPECT_TRUE(near(at(32, 24), {255, 0, 0})) << "the red box where neither covers it";
+
+    // The same when the overlay draws an opaque box too (its depth is cleared before it draws).
+    const Json solid = on(box("Solid", "Blue", {-1.5f, 0, 10}, {2, 2, 1}), "TransparentFX");
+    frame({red, solid, blue, camera("Overlay", "Depth", 1, 2), camera("Later", "Nothing", 2, 4)}, Json{{"cullingMask", 1}});
+    EXPECT_TRUE(near(at(26, 32), {0, 0, 255})) << "the overlay's solid box over the red box";
+    EXPECT_TRUE(near(at(39, 32), {0, 0, 255})) << "the later camera's box over the red box";
+}
+
 TEST_F(GlRendererWindow, ParticlesAreSoftDiscsThatCoverOrAddLightAndNeverFillTheView) {
     auto& renderer = dynamic_cast<engine::GlRenderer&>(world->render().backend());
     // At 10 units the view is 11.5 units tall: a particle 4 across is 22 pixels wide, centred.
