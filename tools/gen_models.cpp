@@ -1282,6 +1282,51 @@ Mesh makeTerrain() {
     return m;
 }
 
+// The flight's water: the same plane as `water`, only where it can be seen. Wherever the ground
+// stands clear above the water level, the water under it is hidden from any view above the ground, yet
+// a whole plane still costs a software rasteriser every pixel below the horizon, where the ground's
+// depth turns it away pixel by pixel. So it keeps the ring outside the terrain and the cells of the
+// terrain whose ground comes within kLakeMargin of the level (lakes, shores and a margin that keeps
+// the depth test's verdict where ground and water meet far away). Cells are 2 x 2 terrain cells,
+// joined along rows into quads of at most 4 cells, so the fog interpolated between corners stays close
+// to the true fog.
+constexpr double kLakeMargin = 2.0;
+
+Mesh makeLakes() {
+    const Col blue{0.16, 0.38, 0.62};
+    constexpr double size = 1400, step = 2 * kTerrainCell;
+    constexpr int cells = static_cast<int>(size / step), maxRun = 4;
+    const int n = kTerrainCells + 1;
+    const std::vector<double> hs = terrainSamples();
+    const int inset = static_cast<int>((size - kTerrainSize) / 2 / step);   // ring cells on each side
+    auto seen = [&](int ci, int cj) {
+        if (ci < inset || cj < inset || ci >= cells - inset || cj >= cells - inset) return true;
+        const int i0 = (ci - inset) * 2, j0 = (cj - inset) * 2;
+        for (int j = j0; j <= j0 + 2; ++j)
+            for (int i = i0; i <= i0 + 2; ++i)
+                if (hs[static_cast<size_t>(j * n + i)] < kLakeMargin) return true;
+        return false;
+    };
+    Mesh m;
+    for (int cj = 0; cj < cells; ++cj)
+        for (int ci = 0; ci < cells;) {
+            if (!seen(ci, cj)) {
+                ++ci;
+                continue;
+            }
+            int end = ci + 1;
+            while (end < cells && end - ci < maxRun && seen(end, cj)) ++end;
+            const double x0 = -size / 2 + ci * step, x1 = -size / 2 + end * step;
+            const double z0 = -size / 2 + cj * step, z1 = z0 + step;
+            const int a = m.vertex({x0, 0, z0}, blue), b = m.vertex({x1, 0, z0}, blue), c = m.vertex({x0, 0, z1}, blue),
+                      d = m.vertex({x1, 0, z1}, blue);
+            m.triIdx(a, d, b, {0, 1, 0});
+            m.triIdx(a, c, d, {0, 1, 0});
+            ci = end;
+        }
+    return m;
+}
+
 Mesh makeWater() {
     const Col blue{0.16, 0.38, 0.62};
     const int cells = 4;
@@ -1407,6 +1452,7 @@ std::vector<ModelDef> models() {
         {"sphere", "icosphere radius 0.5", makeSphere},
         {"terrain", "battle-area ground, 1200 x 1200, 96 x 96 cells, see terrain_height.txt", makeTerrain},
         {"water", "water plane at y = 0, 1400 x 1400, facing up", makeWater},
+        {"lakes", "the flight's water: the water plane where the terrain leaves it in sight", makeLakes},
         {"hangar", "menu hangar: 40 x 30 apron, arched bay open toward -z, back wall at +z", makeHangar},
         {"runway", "runway 10 x 200 along z, top at y = 0.05", makeRunway},
         {"cockpit", "cockpit dashboard seen from the eye at the origin, panel face at z = 0.6", makeCockpit},

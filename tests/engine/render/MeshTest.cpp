@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +206,59 @@ TEST(Mesh, EveryGeneratedModelLoads) {
     EXPECT_NEAR(f22->bounds.min.z, -1.13f, 0.006f);
     EXPECT_NEAR(f22->bounds.max.z, 1.10f, 0.006f);
     EXPECT_GT(signedVolume6(*w.assets().get<Mesh>("cube")), 0) << "the generated cube faces outward as the built-in one does";
+}
+
+// The flight's water (`lakes`) is the water plane cut to where it can be seen: everywhere outside the
+// terrain, and wherever the ground inside comes near the water level. A hole where the ground dips
+// below the water would show the lake bed dry.
+TEST(Mesh, TheFlightsWaterCoversEveryPlaceTheGroundLetsItBeSeen) {
+    engine::World w;
+    Mesh* terrain = w.assets().get<Mesh>("terrain");
+    Mesh* lakes = w.assets().get<Mesh>("lakes");
+    Mesh* water = w.assets().get<Mesh>("water");
+    ASSERT_TRUE(terrain && lakes && water) << "the generated models are in " << w.options().assetDir;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lakes->bounds.min[k], water->bounds.min[k], 1e-3f) << "axis " << k;
+        EXPECT_NEAR(lakes->bounds.max[k], water->bounds.max[k], 1e-3f) << "axis " << k;
+    }
+    // Where (x, z) falls in a triangle of the mesh, that triangle's height there.
+    auto heightIn = [](const Mesh& m, float x, float z, float& y) {
+        for (std::size_t i = 0; i + 2 < m.positions.size(); i += 3) {
+            const Vec3 &a = m.positions[i], &b = m.positions[i + 1], &c = m.positions[i + 2];
+            const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+            if (std::fabs(d) < 1e-9f) continue;
+            const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
+            const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+            if (u < -1e-5f || v < -1e-5f || u + v > 1 + 1e-5f) continue;
+            y = u * a.y + v * b.y + (1 - u - v) * c.y;
+            return true;
+        }
+        return false;
+    };
+    // The terrain's triangles in buckets of its 12.5-unit cells, to find a point's ground quickly.
+    const float cell = 12.5f, half = 600;
+    const int cells = 96;
+    std::vector<Mesh> buckets(static_cast<std::size_t>(cells * cells));
+    for (std::size_t i = 0; i + 2 < terrain->positions.size(); i += 3) {
+        const Vec3 centre = (terrain->positions[i] + terrain->positions[i + 1] + terrain->positions[i + 2]) / 3.0f;
+        const int ci = std::clamp(static_cast<int>((centre.x + half) / cell), 0, cells - 1);
+        const int cj = std::clamp(static_cast<int>((centre.z + half) / cell), 0, cells - 1);
+        for (int k = 0; k < 3; ++k) buckets[static_cast<std::size_t>(cj * cells + ci)].positions.push_back(terrain->positions[i + k]);
+    }
+    int missed = 0, lowGround = 0;
+    for (float z = -698.7f; z < 700; z += 6.1f)
+        for (float x = -699.3f; x < 700; x += 6.1f) {
+            float ground = 1e9f, y = 0;
+            if (std::fabs(x) < half && std::fabs(z) < half) {
+                const int ci = static_cast<int>((x + half) / cell), cj = static_cast<int>((z + half) / cell);
+                ASSERT_TRUE(heightIn(buckets[static_cast<std::size_t>(cj * cells + ci)], x, z, ground)) << x << ", " << z;
+            }
+            if (ground >= 0.5f) continue;
+            lowGround += ground < 1e8f;
+            if (!heightIn(*lakes, x, z, y)) ++missed;
+        }
+    EXPECT_GT(lowGround, 100) << "the terrain has lakes";
+    EXPECT_EQ(missed, 0) << "points outside the terrain or over ground below the water level without water";
 }
 
 }  // namespace
