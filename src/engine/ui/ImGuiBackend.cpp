@@ -138,8 +138,12 @@ bool ImGuiBackend::openFrame() {
     if (fonts_.empty()) addFonts();
     if (gl_) {
         ImGui_ImplOpenGL3_NewFrame();
-        // The atlas is on the GPU now: the CPU copies of its pixels can go.
-        if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) io.Fonts->ClearTexData();
+        // The atlas is on the GPU now: the CPU copies of its pixels can go, and so can the copies of
+        // the font file ImGui keeps for every size (8 MB), which only building the atlas reads.
+        if (io.Fonts->TexPixelsAlpha8 || io.Fonts->TexPixelsRGBA32) {
+            io.Fonts->ClearTexData();
+            io.Fonts->ClearInputData();
+        }
     }
     if (platform_) {
         ImGui_ImplSDL2_NewFrame();
