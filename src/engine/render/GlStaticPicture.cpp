@@ -145,10 +145,12 @@ bool GlStaticPicture::begin(int width, int height, const Look& look) {
         height_ = height;
     }
     items_.clear();   // until finish(), it shows nothing known
-    // The depth buffer lives only while the picture is taken.
+    // The depth buffer lives only while the picture is taken. Its depth is height over the map's
+    // whole rise (linear, from straight above), so 16 bits tell layers apart to a few thousandths of
+    // the rise and keep the same picture at half the memory of 24 (which llvmpipe stores in 32).
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
