@@ -69,6 +69,56 @@ void setVertexLayout() {
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
 }
 
+// A mesh's vertices as they go up to the driver, which keeps them for as long as the mesh is drawn:
+// the position as floats, the normal as signed 16-bit fractions (the shader normalises it), then the
+// colour as 16-bit fractions when the mesh is not all white and the texture coordinates when it has
+// any. 28 bytes a vertex for a coloured model instead of the stream's 48, and within 1/65,535 of the
+// floats, which a picture of 8-bit colours cannot show. An attribute left out reads as a constant
+// (see drawInstance).
+struct MeshLayout {
+    bool colors = false, uvs = false;
+    GLsizei stride() const { return 12 + 8 + (colors ? 8 : 0) + (uvs ? 8 : 0); }
+};
+
+std::int16_t snorm16(float v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
+std::uint16_t unorm16(float v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)); }
+
+// Packs one vertex at out (layout.stride() bytes).
+void packVertex(const MeshLayout& layout, const Vec3& p, const Vec3& n, const Vec4& c, const Vec2& uv, std::uint8_t* out) {
+    std::memcpy(out, &p.x, 12);
+    const std::int16_t normal[4] = {snorm16(n.x), snorm16(n.y), snorm16(n.z), 0};
+    std::memcpy(out + 12, normal, 8);
+    std::size_t at = 20;
+    if (layout.colors) {
+        const std::uint16_t colour[4] = {unorm16(c.x), unorm16(c.y), unorm16(c.z), unorm16(c.w)};
+        std::memcpy(out + at, colour, 8);
+        at += 8;
+    }
+    if (layout.uvs) std::memcpy(out + at, &uv.x, 8);
+}
+
+void setMeshLayout(const MeshLayout& layout) {
+    const GLsizei stride = layout.stride();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_SHORT, GL_TRUE, stride, reinterpret_cast<void*>(12));
+    std::size_t at = 20;
+    if (layout.colors) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_SHORT, GL_TRUE, stride, reinterpret_cast<void*>(at));
+        at += 8;
+    } else {
+        glDisableVertexAttribArray(2);
+    }
+    if (layout.uvs) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at));
+    } else {
+        glDisableVertexAttribArray(3);
+    }
+}
+
 glm::mat4 modelMatrix(const Transform& t) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), t.position());
     m = m * glm::mat4_cast(t.rotation());
@@ -105,6 +155,7 @@ struct GlRenderer::Impl {
         const Mesh* mesh = nullptr;
         std::size_t sourceSize = 0;
         std::vector<Chunk> chunks;    // empty: drawn whole
+        MeshLayout layout;
     };
     struct GpuTexture {
         GLuint id = 0;
@@ -365,43 +416,45 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
         meshes[index - 1].sourceSize == mesh.positions.size())
         return &meshes[index - 1];
     if (mesh.positions.empty()) return nullptr;
-    std::vector<Vertex> verts(mesh.positions.size());
-    bool haveNormals = mesh.normals.size() == mesh.positions.size();
-    bool haveColors = mesh.colors.size() == mesh.positions.size();
-    bool haveUvs = mesh.uvs.size() == mesh.positions.size();
-    for (std::size_t i = 0; i < verts.size(); ++i) {
-        Vertex& v = verts[i];
-        const Vec3& p = mesh.positions[i];
-        Vec3 n = haveNormals ? mesh.normals[i] : Vec3{0, 1, 0};
-        if (!haveNormals && i % 3 == 2) {
-            Vec3 c = glm::cross(mesh.positions[i - 1] - mesh.positions[i - 2], p - mesh.positions[i - 2]);
-            float len = glm::length(c);
-            n = len > 0 ? c / len : Vec3{0, 1, 0};
-            for (std::size_t k = i - 2; k < i; ++k) std::memcpy(verts[k].normal, &n.x, sizeof v.normal);
-        }
-        Vec4 c = haveColors ? mesh.colors[i] : Vec4{1, 1, 1, 1};
-        Vec2 uv = haveUvs ? mesh.uvs[i] : Vec2{0, 0};
-        v = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.x, c.y, c.z, c.w}, {uv.x, uv.y}};
-    }
+    const std::size_t n = mesh.positions.size();
+    const bool haveNormals = mesh.normals.size() == n;
+    const bool haveColors = mesh.colors.size() == n;
+    const bool haveUvs = mesh.uvs.size() == n;
     GpuMesh g;
     g.mesh = &mesh;
-    g.sourceSize = mesh.positions.size();
-    g.count = static_cast<GLsizei>(verts.size());
+    g.sourceSize = n;
+    g.count = static_cast<GLsizei>(n);
+    g.layout.colors = haveColors && std::any_of(mesh.colors.begin(), mesh.colors.end(), [](const Vec4& c) { return c != Vec4{1, 1, 1, 1}; });
+    g.layout.uvs = haveUvs;
     // A large mesh goes up in chunk order, each chunk one run of the buffer.
     std::vector<std::uint32_t> order;
     for (const MeshChunk& c : chunkTriangles(mesh.positions, mesh.bounds, order))
         g.chunks.push_back({static_cast<GLint>(c.firstTriangle * 3), static_cast<GLsizei>(c.triangleCount * 3), c.bounds});
-    if (!order.empty()) {
-        std::vector<Vertex> sorted(verts.size());
-        for (std::size_t i = 0; i < order.size(); ++i) std::copy_n(&verts[order[i] * 3], 3, &sorted[i * 3]);
-        verts.swap(sorted);
+    const std::size_t stride = static_cast<std::size_t>(g.layout.stride());
+    std::vector<std::uint8_t> bytes(n * stride);
+    for (std::size_t t = 0; t < n / 3; ++t) {
+        const std::size_t from = (order.empty() ? t : order[t]) * 3;
+        Vec3 faceNormal{0, 1, 0};
+        if (!haveNormals) {
+            const Vec3 c = glm::cross(mesh.positions[from + 1] - mesh.positions[from], mesh.positions[from + 2] - mesh.positions[from]);
+            const float len = glm::length(c);
+            if (len > 0) faceNormal = c / len;
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t i = from + k;
+            packVertex(g.layout, mesh.positions[i], haveNormals ? mesh.normals[i] : faceNormal,
+                       haveColors ? mesh.colors[i] : Vec4{1, 1, 1, 1}, haveUvs ? mesh.uvs[i] : Vec2{0, 0},
+                       &bytes[(t * 3 + k) * stride]);
+        }
     }
+    for (std::size_t i = n / 3 * 3; i < n; ++i)   // corners of no whole triangle, never drawn
+        packVertex(g.layout, mesh.positions[i], Vec3{0, 1, 0}, Vec4{1, 1, 1, 1}, Vec2{0, 0}, &bytes[i * stride]);
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
-    setVertexLayout();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    setMeshLayout(g.layout);
     glBindVertexArray(0);
     meshes.push_back(std::move(g));
     mesh.gpuHandle = meshes.size();
@@ -868,6 +921,9 @@ void GlRenderer::Impl::drawInstance(const Instance& in, GLint first, GLsizei cou
     }
     glBindTexture(GL_TEXTURE_2D, texId);
     glBindVertexArray(in.mesh->vao);
+    // What the mesh left out: white, and texture coordinates at the origin.
+    if (!in.mesh->layout.colors) glVertexAttrib4f(2, 1, 1, 1, 1);
+    if (!in.mesh->layout.uvs) glVertexAttrib2f(3, 0, 0);
     glDrawArrays(GL_TRIANGLES, first, count);
     ++drawCalls;
 }
