@@ -30,6 +30,9 @@ for dir in "$build" ${baseline:+"$baseline"}; do
 done
 case "$rounds" in '' | *[!0-9]* | 0) echo "bench: BENCH_ROUNDS must be a whole number above 0" >&2; exit 2 ;; esac
 
+# The memory floor (bench/floor) is the platform's, not the build's: one program measures it for both.
+export BENCH_FLOOR="${BENCH_FLOOR:-$(cd "$build" && pwd)/kestrava_gl_floor}"
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrava-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 results="$work/results.tsv"   # SIDE \t SCRIPT \t row|skip \t LABEL \t VALUE|REASON [\t UNIT \t BETTER]

@@ -2,7 +2,9 @@
 # Windowed frames: the game in a real window at 1280x720 with vsync off, as a player's machine draws
 # it. Frames per second of the main menu, and of the flight with the Mesa software renderer limited to
 # 2 threads (what a 2-core machine gets) and to 15, and of the flight with effects in view (2 threads); the time from the program's start to its first
-# frame on screen, for the splash and for a flight; the peak resident memory of a flight.
+# frame on screen, for the splash and for a flight; the peak resident memory of a flight, of the
+# one-triangle program that is the floor under it (bench/floor: a window and context like the game's),
+# and the flight's peak above that floor, which is the game's own.
 # Without a display (no DISPLAY) the runs go to a virtual one (Xvfb) that the script starts and stops.
 # Usage: bench/rows/20-windowed.sh BUILD_DIR
 #
@@ -11,8 +13,9 @@
 # does not weigh on it. The starts are timed after one warm-up start has filled Mesa's shader cache, as
 # a player's second start finds it; a start's row is the median of BENCH_WINDOW_STARTS (default 5)
 # of them, since one start on a shared machine moves by a fifth from one run to the next. Peak memory
-# is GNU time's maximum resident set size. BENCH_WINDOW_FRAMES (default 300) sets the length of the
-# frame-rate runs.
+# is GNU time's maximum resident set size. The floor is the same for every build (it is the
+# platform's): BUILD_DIR's kestrava_gl_floor, else BENCH_FLOOR's (run_all.sh sets it to the first
+# build folder's). BENCH_WINDOW_FRAMES (default 300) sets the length of the frame-rate runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/lib.sh
@@ -23,7 +26,10 @@ scratch=${BENCH_SCRATCH:-$(mktemp -d)}
 rows=("main menu, frames per second, 2 renderer threads" "flight, frames per second, 2 renderer threads"
       "flight, frames per second, 15 renderer threads" "splash, start to first frame on screen"
       "flight, start to first frame on screen" "flight, peak resident memory"
-      "flight with explosions, smoke and missile trails, frames per second, 2 renderer threads")
+      "flight with explosions, smoke and missile trails, frames per second, 2 renderer threads"
+      "one-triangle GL program (the floor), peak resident memory" "flight, peak resident memory above the floor")
+floor="$1/kestrava_gl_floor"
+[ -x "$floor" ] || floor="${BENCH_FLOOR:-}"
 
 skip_all() {
   for label in "${rows[@]}"; do bench_skip "$label" "$1"; done
@@ -72,10 +78,23 @@ fps() { awk -v m="$(bench_field medianFrameMs "$(cat "$scratch/stats")")" 'BEGIN
 if run 2 --scene MainMenu --frames "$frames"; then bench_row "${rows[0]}" "$(fps)" fps higher; else bench_skip "${rows[0]}" "the run failed (see the log)"; fi
 if run 2 --scene GameScene01 --frames "$frames"; then
   bench_row "${rows[1]}" "$(fps)" fps higher
-  bench_row "${rows[5]}" "$(awk '{ printf "%.0f\n", $1 / 1024 }' "$scratch/mem" | tail -n 1)" MB lower
+  flight_kb=$(tail -n 1 "$scratch/mem")
+  bench_row "${rows[5]}" "$(awk '{ printf "%.0f\n", $1 / 1024 }' <<<"$flight_kb")" MB lower
+  # The floor right after the flight, so both peaks see the same machine.
+  if [ -z "$floor" ] || [ ! -x "$floor" ]; then
+    bench_skip "${rows[7]}" "no kestrava_gl_floor in this build or in BENCH_FLOOR"
+    bench_skip "${rows[8]}" "no kestrava_gl_floor in this build or in BENCH_FLOOR"
+  elif LP_NUM_THREADS=2 /usr/bin/time -f '%M' -o "$scratch/floor" "$floor" "$frames" > /dev/null 2> "$scratch/err"; then
+    floor_kb=$(tail -n 1 "$scratch/floor")
+    bench_row "${rows[7]}" "$(awk '{ printf "%.0f\n", $1 / 1024 }' <<<"$floor_kb")" MB lower
+    bench_row "${rows[8]}" "$(awk -v f="$floor_kb" '{ printf "%.0f\n", ($1 - f) / 1024 }' <<<"$flight_kb")" MB lower
+  else
+    cat "$scratch/err" >&2
+    bench_skip "${rows[7]}" "the floor program failed (see the log)"
+    bench_skip "${rows[8]}" "the floor program failed (see the log)"
+  fi
 else
-  bench_skip "${rows[1]}" "the run failed (see the log)"
-  bench_skip "${rows[5]}" "the run failed (see the log)"
+  for i in 1 5 7 8; do bench_skip "${rows[$i]}" "the run failed (see the log)"; done
 fi
 # The same flight with effects in view all along (bench/fixtures/effects.jsonl: four explosions, hit
 # smoke and a missile every second); a build that plays no input script in a window skips it.
