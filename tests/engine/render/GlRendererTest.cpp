@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/GlPrograms.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderSystem.h"
 
 namespace {
@@ -171,6 +172,24 @@ TEST_F(GlRendererWindow, NearerSurfacesWinAndTheSkyFillsOnlyWhatIsLeft) {
     // bottom colour back to the horizon's white.
     EXPECT_TRUE(near(at(0, 0), {84, 255, 84}, 10)) << "the sky's green top";
     EXPECT_TRUE(near(at(0, 63), {255, 84, 84}, 10)) << "the sky's red bottom";
+}
+
+TEST_F(GlRendererWindow, AMeshKeepsItsOwnColoursAndAnAllWhiteOneDrawsItsMaterialAlone) {
+    // Vertex colours go to the driver packed, and a mesh that is all white sends none: the nearer,
+    // painted quad is drawn first, and the white cube after it must not take its colour.
+    auto painted = engine::Mesh::makeBuiltin("quad");
+    ASSERT_TRUE(painted);
+    ASSERT_EQ(painted->uvs.size(), painted->positions.size()) << "the quad has texture coordinates too";
+    for (std::size_t i = 0; i < painted->colors.size(); ++i)
+        painted->colors[i] = i < painted->colors.size() / 2 ? engine::Vec4{0.25f, 0.5f, 1.0f, 1} : engine::Vec4{1.0f, 0.75f, 0.0f, 1};
+    world->assets().add("painted", std::move(painted));
+    Json quad{{"name", "Painted"}, {"position", {-1, 0, 5}}, {"scale", {2, 2, 1}},
+              {"components", {{"MeshRenderer", {{"mesh", "painted"}, {"material", "White"}}}}}};
+    frame({quad, box("Plain", "White", {1.2f, 0, 6}, {1, 1, 1})});
+    const Rgb front = at(21, 32);
+    EXPECT_TRUE(near(front, {64, 128, 255}, 2) || near(front, {255, 191, 0}, 2))
+        << "the quad's own colour, whichever side faces the camera: " << front.r << ", " << front.g << ", " << front.b;
+    EXPECT_TRUE(near(at(43, 32), {255, 255, 255}, 2)) << "the white cube";
 }
 
 TEST_F(GlRendererWindow, BlendedSurfacesMixWithWhatIsBehindThem) {
