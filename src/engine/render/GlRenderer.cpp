@@ -432,16 +432,16 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
         g.chunks.push_back({static_cast<GLint>(c.firstTriangle * 3), static_cast<GLsizei>(c.triangleCount * 3), c.bounds});
     const std::size_t stride = static_cast<std::size_t>(g.layout.stride());
     std::vector<std::uint8_t> bytes(n * stride);
+    bool flat = true;   // every normal is its face's, as one made from the positions would be
     for (std::size_t t = 0; t < n / 3; ++t) {
         const std::size_t from = (order.empty() ? t : order[t]) * 3;
         Vec3 faceNormal{0, 1, 0};
-        if (!haveNormals) {
-            const Vec3 c = glm::cross(mesh.positions[from + 1] - mesh.positions[from], mesh.positions[from + 2] - mesh.positions[from]);
-            const float len = glm::length(c);
-            if (len > 0) faceNormal = c / len;
-        }
+        const Vec3 c = glm::cross(mesh.positions[from + 1] - mesh.positions[from], mesh.positions[from + 2] - mesh.positions[from]);
+        const float len = glm::length(c);
+        if (len > 0) faceNormal = c / len;
         for (std::size_t k = 0; k < 3; ++k) {
             const std::size_t i = from + k;
+            flat = flat && (!haveNormals || mesh.normals[i] == faceNormal);
             packVertex(g.layout, mesh.positions[i], haveNormals ? mesh.normals[i] : faceNormal,
                        haveColors ? mesh.colors[i] : Vec4{1, 1, 1, 1}, haveUvs ? mesh.uvs[i] : Vec2{0, 0},
                        &bytes[(t * 3 + k) * stride]);
@@ -456,6 +456,10 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
     setMeshLayout(g.layout);
     glBindVertexArray(0);
+    // Flat normals are only the renderer's, and made again from the positions if a mesh goes up a
+    // second time: the driver has them now (0.7 MB for the terrain). Positions and colours stay, for
+    // the colliders, the map's picture and another renderer.
+    if (haveNormals && flat && n % 3 == 0) std::vector<Vec3>().swap(mesh.normals);
     meshes.push_back(std::move(g));
     mesh.gpuHandle = meshes.size();
     return &meshes.back();

@@ -192,6 +192,20 @@ TEST_F(GlRendererWindow, AMeshKeepsItsOwnColoursAndAnAllWhiteOneDrawsItsMaterial
     EXPECT_TRUE(near(at(43, 32), {255, 255, 255}, 2)) << "the white cube";
 }
 
+TEST_F(GlRendererWindow, AMeshUploadedAgainAfterItsNormalsWentLooksTheSame) {
+    // Flat normals leave the mesh once the driver has them; a renderer that needs the mesh again
+    // makes them from the positions, so a lit floor and wall look as they did.
+    frame({box("Floor", "LitGrey", {0, -3, 10}, {20, 1, 20}), box("Wall", "LitGrey", {0, 3, 20}, {20, 6, 1})});
+    const std::vector<std::uint8_t> first = pixels;
+    engine::Mesh* cube = world->assets().get<engine::Mesh>("cube");
+    ASSERT_NE(cube, nullptr);
+    EXPECT_TRUE(cube->normals.empty()) << "the driver has them";
+    cube->gpuHandle = 0;   // as a mesh this renderer never saw
+    step();
+    EXPECT_TRUE(pixels == first) << "the same picture from the normals made again";
+    EXPECT_TRUE(near(at(32, 60), {128, 128, 128})) << "the floor's top, lit";
+}
+
 TEST_F(GlRendererWindow, BlendedSurfacesMixWithWhatIsBehindThem) {
     frame({box("Far", "Blue", {0, 0, 20}, {10, 10, 1}), box("Glass", "GreenGlass", {0, 0, 5}, {1, 1, 1})});
     EXPECT_TRUE(near(at(32, 32), {0, 128, 128}, 8)) << "half green over blue";
