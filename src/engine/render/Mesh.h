@@ -24,7 +24,7 @@ struct Mesh {
     std::string name;
     // Triangle soup, three vertices per face; normals are per face (flat shading).
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;
+    std::vector<Vec3> normals;      // emptied by a renderer once uploaded, when they are the faces' own
     std::vector<Vec4> colors;
     std::vector<Vec2> uvs;          // may be empty
     Bounds bounds;
