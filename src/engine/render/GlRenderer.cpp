@@ -30,6 +30,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CoveredRows.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GlParticles.h"
 #include "engine/render/GlPrograms.h"
@@ -156,6 +157,7 @@ struct GlRenderer::Impl {
         std::size_t sourceSize = 0;
         std::vector<Chunk> chunks;    // empty: drawn whole
         MeshLayout layout;
+        bool box = false;             // exactly its bounding box (isClosedBox)
     };
     struct GpuTexture {
         GLuint id = 0;
@@ -199,9 +201,13 @@ struct GlRenderer::Impl {
         const RenderSettings* settings = nullptr;
         unsigned serial = 0;          // tells programs whose camera uniforms they hold
         bool world = true;            // false for the canvases' pixel projection
+        GLint x = 0, y = 0;           // its rectangle of the screen, in pixels
+        GLsizei width = 0, height = 0;
+        bool partial = false;         // the rectangle is not the whole screen (scissored)
     };
 
     GlPrograms programs;
+    CoveredRows coveredRows;          // where the sky need not go
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
     GLuint streamVao = 0, streamVbo = 0;
@@ -426,6 +432,7 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
     g.count = static_cast<GLsizei>(n);
     g.layout.colors = haveColors && std::any_of(mesh.colors.begin(), mesh.colors.end(), [](const Vec4& c) { return c != Vec4{1, 1, 1, 1}; });
     g.layout.uvs = haveUvs;
+    g.box = isClosedBox(mesh);
     // A large mesh goes up in chunk order, each chunk one run of the buffer.
     std::vector<std::uint32_t> order;
     for (const MeshChunk& c : chunkTriangles(mesh.positions, mesh.bounds, order))
@@ -558,7 +565,12 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
 
 void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, GLsizei vw, GLsizei vh) {
     glViewport(vx, vy, vw, vh);
-    if (vx != 0 || vy != 0 || vw != width || vh != height) {
+    view.x = vx;
+    view.y = vy;
+    view.width = vw;
+    view.height = vh;
+    view.partial = vx != 0 || vy != 0 || vw != width || vh != height;
+    if (view.partial) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(vx, vy, vw, vh);
     }
@@ -807,6 +819,23 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     // with the depth in beginView.
     if (cam.orthographic) return;
     // On the far plane, behind everything drawn: the depth test keeps it to the pixels left empty.
+    // Rows that opaque boxes cover end to end (the ground of a menu) would turn all of it away, but
+    // the rasteriser would still visit every one of their pixels: the sky keeps out of them.
+    coveredRows.begin(view.viewProj, view.position, view.width, view.height);
+    for (const OpaqueDraw& d : opaque) {
+        const Instance& in = instances[d.instance];
+        if (!in.mesh->box || d.first != 0 || d.count != in.mesh->count) continue;
+        const Bounds& b = in.mesh->mesh->bounds;
+        coveredRows.addBox(glm::scale(glm::translate(in.model, b.center()), b.max - b.min));
+    }
+    int first = 0, last = 0;
+    coveredRows.uncovered(first, last);
+    if (first >= last) return;
+    const bool cut = first > 0 || last < view.height;
+    if (cut) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(view.x, view.y + first, view.width, last - first);
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -822,6 +851,10 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls;
     glDepthMask(GL_TRUE);
+    if (cut) {
+        if (view.partial) glScissor(view.x, view.y, view.width, view.height);
+        else glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 void GlRenderer::Impl::drawBlended() {
