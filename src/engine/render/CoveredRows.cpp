@@ -69,7 +69,7 @@ void CoveredRows::begin(const glm::mat4& viewProj, const Vec3& eye, int width, i
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     boxes_ = 0;
-    spans_.clear();
+    faces_.clear();
 }
 
 void CoveredRows::addBox(const glm::mat4& model) {
@@ -86,8 +86,9 @@ void CoveredRows::addBox(const glm::mat4& model) {
         Vec3 centre(0);
         centre[axis] = n[axis] * 0.5f;
         const Vec3 worldCentre = Vec3(model * glm::vec4(centre, 1.0f));
+        const Vec3 worldNormal = glm::normalize(normals * n);
         // Only the faces that turn toward the eye are drawn over what lies behind the box.
-        if (!(glm::dot(normals * n, eye_ - worldCentre) > 0)) continue;
+        if (!(glm::dot(worldNormal, eye_ - worldCentre) > 0)) continue;
         Vec4 clip[4];
         const float us[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, vs[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
         for (int k = 0; k < 4; ++k) {
@@ -96,13 +97,13 @@ void CoveredRows::addBox(const glm::mat4& model) {
             corner[v] = vs[k];
             clip[k] = viewProj_ * model * glm::vec4(corner, 1.0f);
         }
-        addFace(clip, box);
+        addFace(clip, worldNormal, glm::dot(worldNormal, worldCentre), box);
     }
 }
 
 // Cuts the face to the part between the near and the far plane, where it is drawn, and records what it
-// covers of each row.
-void CoveredRows::addFace(const Vec4* quad, int box) {
+// covers of each row, less the margins.
+void CoveredRows::addFace(const Vec4* quad, const Vec3& normal, float offset, int box) {
     std::vector<Vec4> poly(quad, quad + 4), next;
     for (int plane = 0; plane < 2; ++plane) {
         // Inside the near plane z >= -w, inside the far plane z <= w.
@@ -142,54 +143,112 @@ void CoveredRows::addFace(const Vec4* quad, int box) {
         }
         return left <= right;
     };
-    const int first = std::max(0, static_cast<int>(std::floor(lo)));
-    const int last = std::min(height_, static_cast<int>(std::ceil(hi)) + 1);
-    for (int row = first; row < last; ++row) {
+    Face f;
+    f.normal = normal;
+    f.offset = offset;
+    f.box = box;
+    f.firstRow = std::max(0, static_cast<int>(std::floor(lo)));
+    f.lastRow = std::max(f.firstRow, std::min(height_, static_cast<int>(std::ceil(hi)) + 1));
+    f.left.assign(static_cast<std::size_t>(f.lastRow - f.firstRow), INFINITY);
+    f.right.assign(f.left.size(), -INFINITY);
+    bool any = false;
+    for (int row = f.firstRow; row < f.lastRow; ++row) {
         // The polygon is convex: what it covers both a little above and below the centre line, it
         // covers on the centre line too.
         float l0, r0, l1, r1;
         const float y = float(row) + 0.5f;
         if (!across(y - kMarginY, l0, r0) || !across(y + kMarginY, l1, r1)) continue;
-        const float left = std::max(l0, l1), right = std::min(r0, r1);
-        if (left < right) spans_.push_back({row, left, right, box});
+        const std::size_t i = static_cast<std::size_t>(row - f.firstRow);
+        f.left[i] = std::max(l0, l1) + kMarginX;
+        f.right[i] = std::min(r0, r1) - kMarginX;
+        any = any || f.left[i] < f.right[i];
     }
+    if (any) faces_.push_back(std::move(f));
+}
+
+// The runs are read off from the left: a box's faces share their edges, so its runs join where they
+// touch; runs of different boxes must overlap. A run covers the pixel centres strictly inside it.
+bool CoveredRows::covers(float from, float to) const {
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.left < b.left; });
+    // The next pixel centre not yet covered, and the last that must be.
+    float need = std::max(0.5f, std::ceil(from - 0.5f) + 0.5f);
+    const float end = std::min(float(width_) - 0.5f, to);
+    int box = -1;
+    float reach = -INFINITY;
+    for (const Run& r : runs_) {
+        if (need > end) break;
+        // Touching the run of the same box that covered last is as good as overlapping it.
+        const bool joins = r.box == box && r.left <= reach + 2 * kMarginX;
+        if (r.left >= need && !joins) return false;
+        if (r.right > need) {
+            need = std::ceil(r.right - 0.5f) + 0.5f;
+            reach = r.right;
+            box = r.box;
+        }
+    }
+    return need > end;
 }
 
 void CoveredRows::uncovered(int& first, int& last) const {
-    std::vector<Span> spans = spans_;
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-        return a.row != b.row ? a.row < b.row : a.box != b.box ? a.box < b.box : a.left < b.left;
-    });
-    // Covered rows, read off run by run: a box's faces share their edges, so its spans join where
-    // they touch; spans of different boxes must overlap.
-    std::vector<bool> covered(static_cast<std::size_t>(height_), false);
-    std::vector<std::pair<float, float>> runs;
-    for (std::size_t i = 0; i < spans.size();) {
-        const int row = spans[i].row;
-        runs.clear();
-        for (; i < spans.size() && spans[i].row == row; ++i) {
-            const Span& s = spans[i];
-            if (!runs.empty() && i > 0 && spans[i - 1].row == row && spans[i - 1].box == s.box &&
-                s.left <= runs.back().second + 2 * kMarginX)
-                runs.back().second = std::max(runs.back().second, s.right);
-            else
-                runs.push_back({s.left, s.right});
+    auto rowCovered = [&](int row) {
+        runs_.clear();
+        for (const Face& f : faces_) {
+            if (row < f.firstRow || row >= f.lastRow) continue;
+            const std::size_t i = static_cast<std::size_t>(row - f.firstRow);
+            if (f.left[i] < f.right[i]) runs_.push_back({f.left[i], f.right[i], f.box});
         }
-        std::sort(runs.begin(), runs.end());
-        // The next pixel centre not yet covered; a run covers the centres strictly inside it, less
-        // the margin.
-        float need = 0.5f;
-        for (const auto& [l, r] : runs) {
-            const float left = l + kMarginX, right = r - kMarginX;
-            if (left >= need) break;
-            if (right > need) need = std::ceil(right - 0.5f) + 0.5f;
-        }
-        covered[static_cast<std::size_t>(row)] = need > float(width_);
-    }
+        return covers(0.0f, float(width_));
+    };
     first = 0;
-    while (first < height_ && covered[static_cast<std::size_t>(first)]) ++first;
+    while (first < height_ && rowCovered(first)) ++first;
     last = height_;
-    while (last > first && covered[static_cast<std::size_t>(last - 1)]) --last;
+    while (last > first && rowCovered(last - 1)) --last;
+}
+
+bool CoveredRows::hides(const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) const {
+    if (faces_.empty()) return false;
+    Vec3 corners[8];
+    for (int k = 0; k < 8; ++k) corners[k] = c + ((k & 1) ? ax : -ax) + ((k & 2) ? ay : -ay) + ((k & 4) ? az : -az);
+    // The faces whose planes the whole box lies beyond, seen from the eye, with a little to spare for
+    // the depth buffer's precision: a ray to any of its points crosses such a face's plane once, in
+    // front of the point, and where the face covers the ray's pixel it crosses the face itself.
+    behind_.clear();
+    for (const Face& f : faces_) {
+        bool beyond = true;
+        for (const Vec3& p : corners)
+            if (!(glm::dot(f.normal, p) - f.offset < -1e-3f * (1.0f + glm::length(p - eye_)))) beyond = false;
+        if (beyond) behind_.push_back(&f);
+    }
+    if (behind_.empty()) return false;
+    // The box's rectangle on the screen, a pixel wider all round; all of the view when a corner is
+    // behind the eye.
+    float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (const Vec3& p : corners) {
+        const Vec4 q = viewProj_ * glm::vec4(p, 1.0f);
+        if (!(q.w > 1e-6f)) {
+            x0 = y0 = -INFINITY;
+            x1 = y1 = INFINITY;
+            break;
+        }
+        const float x = (q.x / q.w * 0.5f + 0.5f) * float(width_), y = (q.y / q.w * 0.5f + 0.5f) * float(height_);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const int firstRow = static_cast<int>(std::max(0.0f, std::floor(y0 - 1.5f)));
+    const int lastRow = static_cast<int>(std::min(float(height_), std::ceil(y1 + 1.5f)));
+    if (firstRow >= lastRow || x1 + 1 < 0 || x0 - 1 > float(width_)) return false;   // outside the view
+    for (int row = firstRow; row < lastRow; ++row) {
+        runs_.clear();
+        for (const Face* f : behind_) {
+            if (row < f->firstRow || row >= f->lastRow) continue;
+            const std::size_t i = static_cast<std::size_t>(row - f->firstRow);
+            if (f->left[i] < f->right[i]) runs_.push_back({f->left[i], f->right[i], f->box});
+        }
+        if (!covers(x0 - 1, x1 + 1)) return false;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
-// The rows of a camera's view that opaque boxes cover from edge to edge. The sky is drawn last, on the
-// far plane, only where nothing else stands, but a software rasteriser pays for every pixel it covers,
-// hidden or not: where the boxes of the scene (the menu's apron and lawns) fill whole rows, the sky is
-// kept out of them with a scissor.
+// What the opaque boxes of a camera's view cover: the rows they fill from edge to edge, and the things
+// that lie wholly behind their faces. A software rasteriser pays for every pixel a triangle covers,
+// hidden or not: where the boxes of the scene (the menu's apron and lawn) fill whole rows the sky is
+// kept out of them with a scissor, and ground wholly under them is not drawn at all.
 #pragma once
 
 #include <vector>
@@ -25,18 +25,32 @@ public:
     // The smallest run of rows [first, last) holding every row that is not covered end to end; first
     // equals last when every row is.
     void uncovered(int& first, int& last) const;
+    // True when every pixel of the box (centre and half axes, in the world) shows one of the faces
+    // instead: it lies wholly beyond the plane of each face that covers a part of it.
+    bool hides(const Vec3& centre, const Vec3& axisX, const Vec3& axisY, const Vec3& axisZ) const;
+    bool empty() const { return faces_.empty(); }
 
 private:
-    struct Span {
-        int row;
-        float left, right;            // pixel x, the covered part of the row
-        int box;                      // faces of one box meet edge to edge
+    struct Face {
+        Vec3 normal{0};               // outward, in the world
+        float offset = 0;             // the plane: dot(normal, p) == offset
+        int box = 0;                  // faces of one box meet edge to edge
+        int firstRow = 0, lastRow = 0;
+        std::vector<float> left, right;   // pixel x of the covered part of each row from firstRow
+    };
+    struct Run {
+        float left, right;
+        int box;
     };
     glm::mat4 viewProj_{1.0f};
     Vec3 eye_{0};
     int width_ = 0, height_ = 0, boxes_ = 0;
-    std::vector<Span> spans_;
-    void addFace(const Vec4* clip, int box);
+    std::vector<Face> faces_;
+    mutable std::vector<Run> runs_;
+    mutable std::vector<const Face*> behind_;
+    void addFace(const Vec4* clip, const Vec3& normal, float offset, int box);
+    // Whether the runs cover every pixel centre from `from` to `to` (clipped to the view).
+    bool covers(float from, float to) const;
 };
 
 }  // namespace engine

@@ -144,11 +144,13 @@ constexpr GLbitfield kDepthClear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 // ---------------------------------------------------------------- set-up
 
 struct GlRenderer::Impl {
-    // A run of a mesh's triangles that lie together, with their bounds (in the mesh's space).
+    // A run of a mesh's triangles that lie together, with their bounds (in the mesh's space), and the
+    // smaller runs it is made of, for leaving out what lies hidden under opaque boxes.
     struct Chunk {
         GLint first = 0;
         GLsizei count = 0;
         Bounds bounds;
+        std::uint32_t firstPiece = 0, pieceCount = 0;
     };
     struct GpuMesh {
         GLuint vao = 0, vbo = 0;
@@ -157,6 +159,7 @@ struct GlRenderer::Impl {
         std::size_t sourceSize = 0;
         std::vector<Chunk> chunks;    // empty: drawn whole
         MeshLayout layout;
+        std::vector<Chunk> pieces;    // of the chunks, in order
         bool box = false;             // exactly its bounding box (isClosedBox)
     };
     struct GpuTexture {
@@ -207,7 +210,8 @@ struct GlRenderer::Impl {
     };
 
     GlPrograms programs;
-    CoveredRows coveredRows;          // where the sky need not go
+    CoveredRows coveredRows;          // what the camera's opaque boxes cover
+    std::vector<OpaqueDraw> shown;    // leaveOutHidden's scratch
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
     GLsizei skyIndexCount = 0;
     GLuint streamVao = 0, streamVbo = 0;
@@ -279,6 +283,7 @@ struct GlRenderer::Impl {
     bool takePicture(World& world, GlStaticPicture& picture, std::vector<GlStaticPicture::Item> items,
                      const GlStaticPicture::Look& look, int width, int height);
     void drawPicture(const GlStaticPicture& picture);
+    void leaveOutHidden(const Camera& camera);
     void drawOpaque();
     void drawSky(const Camera& camera);
     void drawBlended();
@@ -456,6 +461,28 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
     }
     for (std::size_t i = n / 3 * 3; i < n; ++i)   // corners of no whole triangle, never drawn
         packVertex(g.layout, mesh.positions[i], Vec3{0, 1, 0}, Vec4{1, 1, 1, 1}, Vec2{0, 0}, &bytes[i * stride]);
+    // Each chunk in pieces of consecutive triangles (a row or two of the terrain's cells), small
+    // enough to lie wholly under a menu's apron.
+    constexpr GLsizei kPieceVertices = 3 * 8;
+    auto corner = [&](GLint v) {
+        const std::size_t t = static_cast<std::size_t>(v) / 3;
+        return mesh.positions[(order.empty() ? t : order[t]) * 3 + static_cast<std::size_t>(v) % 3];
+    };
+    for (Chunk& c : g.chunks) {
+        c.firstPiece = static_cast<std::uint32_t>(g.pieces.size());
+        for (GLint first = c.first; first < c.first + c.count; first += kPieceVertices) {
+            Chunk piece;
+            piece.first = first;
+            piece.count = std::min(kPieceVertices, c.first + c.count - first);
+            piece.bounds = {corner(first), corner(first)};
+            for (GLint v = first; v < first + piece.count; ++v) {
+                piece.bounds.min = glm::min(piece.bounds.min, corner(v));
+                piece.bounds.max = glm::max(piece.bounds.max, corner(v));
+            }
+            g.pieces.push_back(piece);
+        }
+        c.pieceCount = static_cast<std::uint32_t>(g.pieces.size()) - c.firstPiece;
+    }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
@@ -549,6 +576,7 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
     g.beginView(world, cam, vx, vy, vw, vh);
     g.collect(world, cam, visible, picture ? staticLayers : 0);
     g.clearView(world, cam, !g.opaque.empty() || picture, vx, vy, vw, vh);
+    g.leaveOutHidden(cam);
     g.drawOpaque();
     if (picture) g.drawPicture(*picture);
     if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
@@ -808,6 +836,95 @@ void GlRenderer::Impl::drawPicture(const GlStaticPicture& picture) {
     ++drawCalls;
 }
 
+// Leaves out what lies wholly behind the faces of the opaque boxes the camera draws (the ground under
+// a menu's apron): the depth test would turn every pixel of it away, but a software rasteriser visits
+// each all the same. A chunk that boxes may hide a part of, or that the frustum's sides cut, is looked
+// at piece by piece, and what is left of it is drawn in runs of its pieces: the rasteriser's setup
+// on the main thread pays for every triangle sent, in view or not. The boxes' cover is kept for the
+// sky.
+void GlRenderer::Impl::leaveOutHidden(const Camera& cam) {
+    coveredRows.begin(view.viewProj, view.position, view.width, view.height);
+    if (cam.orthographic) return;   // the eye is a direction: no box is seen from a point
+    for (const OpaqueDraw& d : opaque) {
+        const Instance& in = instances[d.instance];
+        if (!in.mesh->box || d.first != 0 || d.count != in.mesh->count) continue;
+        const Bounds& b = in.mesh->mesh->bounds;
+        coveredRows.addBox(glm::scale(glm::translate(in.model, b.center()), b.max - b.min));
+    }
+    // Whether the frustum holds all of a box, some of it, or none of it.
+    enum class InView { All, Some, None };
+    auto inView = [&](const Vec3& c, const Vec3& ax, const Vec3& ay, const Vec3& az) {
+        InView seen = InView::All;
+        for (const Vec4& pl : view.frustum.planes) {
+            const Vec3 n(pl);
+            const float dist = glm::dot(n, c) + pl.w;
+            const float radius = std::fabs(glm::dot(n, ax)) + std::fabs(glm::dot(n, ay)) + std::fabs(glm::dot(n, az));
+            if (dist + radius < 0) return InView::None;
+            if (dist - radius < 0) seen = InView::Some;
+        }
+        return seen;
+    };
+    auto look = [&](const Instance& in, const Bounds& b, bool& hidden) {
+        const glm::mat3 linear(in.model);
+        const Vec3 e = b.extents();
+        const Vec3 centre(in.model * glm::vec4(b.center(), 1.0f));
+        const Vec3 ax = linear[0] * e.x, ay = linear[1] * e.y, az = linear[2] * e.z;
+        const InView seen = inView(centre, ax, ay, az);
+        hidden = seen == InView::None || coveredRows.hides(centre, ax, ay, az);
+        return seen;
+    };
+    auto hidden = [&](const Instance& in, const Bounds& b) {
+        bool h = false;
+        look(in, b, h);
+        return h;
+    };
+    shown.clear();
+    for (const OpaqueDraw& d : opaque) {
+        const Instance& in = instances[d.instance];
+        const GpuMesh& m = *in.mesh;
+        if (m.box) {
+            shown.push_back(d);   // the covering boxes themselves
+            continue;
+        }
+        if (m.chunks.empty()) {
+            if (!hidden(in, m.mesh->bounds)) shown.push_back(d);
+            continue;
+        }
+        const auto chunk = std::lower_bound(m.chunks.begin(), m.chunks.end(), d.first,
+                                            [](const Chunk& c, GLint first) { return c.first < first; });
+        if (chunk == m.chunks.end() || chunk->first != d.first) continue;
+        bool chunkHidden = false;
+        // A chunk wholly in view with no box about is drawn whole; one that the frustum's sides cut,
+        // or that boxes may hide a part of, piece by piece.
+        if (look(in, chunk->bounds, chunkHidden) == InView::All && coveredRows.empty()) {
+            shown.push_back(d);
+            continue;
+        }
+        if (chunkHidden) continue;
+        OpaqueDraw run = d;
+        run.count = 0;
+        for (std::uint32_t i = chunk->firstPiece; i < chunk->firstPiece + chunk->pieceCount; ++i) {
+            const Chunk& piece = m.pieces[i];
+            if (hidden(in, piece.bounds)) {
+                if (run.count) shown.push_back(run);
+                run.count = 0;
+                continue;
+            }
+            if (!run.count) run.first = piece.first;
+            run.count += piece.count;
+        }
+        if (run.count) shown.push_back(run);
+    }
+    opaque.swap(shown);
+    blended.erase(std::remove_if(blended.begin(), blended.end(),
+                                 [&](const BlendedDraw& q) {
+                                     if (q.kind != BlendedKind::Mesh) return false;
+                                     const Instance& in = instances[q.instance];
+                                     return hidden(in, in.mesh->mesh->bounds);
+                                 }),
+                  blended.end());
+}
+
 void GlRenderer::Impl::drawOpaque() {
     // Nearest first: what they cover fails the depth test before it is shaded.
     std::stable_sort(opaque.begin(), opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.depth < b.depth; });
@@ -821,13 +938,6 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     // On the far plane, behind everything drawn: the depth test keeps it to the pixels left empty.
     // Rows that opaque boxes cover end to end (the ground of a menu) would turn all of it away, but
     // the rasteriser would still visit every one of their pixels: the sky keeps out of them.
-    coveredRows.begin(view.viewProj, view.position, view.width, view.height);
-    for (const OpaqueDraw& d : opaque) {
-        const Instance& in = instances[d.instance];
-        if (!in.mesh->box || d.first != 0 || d.count != in.mesh->count) continue;
-        const Bounds& b = in.mesh->mesh->bounds;
-        coveredRows.addBox(glm::scale(glm::translate(in.model, b.center()), b.max - b.min));
-    }
     int first = 0, last = 0;
     coveredRows.uncovered(first, last);
     if (first >= last) return;

@@ -40,6 +40,25 @@ struct View {
     }
 };
 
+// Where the segment from a to b enters the box from outside, as a fraction of the way; infinity when
+// it never does.
+float entry(const Box& box, const Vec3& a, const Vec3& b) {
+    const glm::mat4 toBox = glm::inverse(box.model());
+    const Vec3 o = Vec3(toBox * Vec4(a, 1)), d = Vec3(toBox * Vec4(b, 1)) - o;
+    float enter = -INFINITY, leave = INFINITY;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(d[axis]) < 1e-12f) {
+            if (std::fabs(o[axis]) > 0.5f) return INFINITY;
+            continue;
+        }
+        float t0 = (-0.5f - o[axis]) / d[axis], t1 = (0.5f - o[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter > 0 && enter <= leave ? enter : INFINITY;
+}
+
 // Whether the ray through a pixel's centre meets one of the boxes from outside between the near and
 // the far plane: what a rasteriser shows there is then a box's face, never what lies behind.
 bool boxAt(const View& view, const std::vector<Box>& boxes, float x, float y) {
@@ -47,22 +66,8 @@ bool boxAt(const View& view, const std::vector<Box>& boxes, float x, float y) {
     const float nx = x / kWidth * 2 - 1, ny = y / kHeight * 2 - 1;
     Vec4 a = inv * Vec4(nx, ny, -1, 1), b = inv * Vec4(nx, ny, 1, 1);
     const Vec3 p0 = Vec3(a) / a.w, p1 = Vec3(b) / b.w;
-    for (const Box& box : boxes) {
-        const glm::mat4 toBox = glm::inverse(box.model());
-        const Vec3 o = Vec3(toBox * Vec4(p0, 1)), d = Vec3(toBox * Vec4(p1, 1)) - o;
-        float enter = -INFINITY, leave = INFINITY;
-        for (int axis = 0; axis < 3; ++axis) {
-            if (std::fabs(d[axis]) < 1e-12f) {
-                if (std::fabs(o[axis]) > 0.5f) enter = INFINITY;
-                continue;
-            }
-            float t0 = (-0.5f - o[axis]) / d[axis], t1 = (0.5f - o[axis]) / d[axis];
-            if (t0 > t1) std::swap(t0, t1);
-            enter = std::max(enter, t0);
-            leave = std::min(leave, t1);
-        }
-        if (enter > 0 && enter <= 1 && enter <= leave) return true;
-    }
+    for (const Box& box : boxes)
+        if (entry(box, p0, p1) <= 1) return true;
     return false;
 }
 
@@ -121,6 +126,59 @@ TEST_P(CoveredRowsCases, RowsCountedCoveredShowABoxAtEveryPixel) {
 
 INSTANTIATE_TEST_SUITE_P(Views, CoveredRowsCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Whether the segment from the eye to p enters one of the boxes from outside on its way, past the near
+// plane: a box's face is then drawn in front of p.
+bool boxBefore(const View& view, const std::vector<Box>& boxes, const Vec3& p) {
+    const float length = glm::length(p - view.eye);
+    for (const Box& box : boxes) {
+        const float t = entry(box, view.eye, p);
+        if (t < 1 && t * length > view.nearPlane) return true;
+    }
+    return false;
+}
+
+struct HiddenCase {
+    std::string name;
+    Box item;                         // what may lie hidden
+    bool hidden;
+};
+
+// The menu's apron and lawn from the menu's camera, and ground under, beside and above them.
+const View kMenuView{{4, 16, -52}, {8, 0, 40}};
+const std::vector<Box> kMenuBoxes = {{{10, -1.03f, 8}, {130, 2, 120}}, {{-62, -0.05f, 0}, {40, 0.1f, 200}}};
+const std::vector<HiddenCase> kHiddenCases = {
+    {"GroundUnderTheApron", {{10, -2, 0}, {40, 1, 30}}, true},
+    {"GroundUnderApronAndLawnBoth", {{-50, -1.5f, -10}, {30, 1, 20}}, true},
+    {"GroundReachingPastTheApron", {{60, -2, 0}, {60, 1, 30}}, false},
+    {"PostStandingThroughTheApron", {{10, 0, 20}, {2, 6, 2}}, false},
+    {"JetOnTheApron", {{1.5f, 1.5f, -14.5f}, {8, 2, 8}}, false},
+    {"GroundBehindTheEye", {{4, -2, -60}, {10, 1, 10}}, false},
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+class HiddenCases : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenCases, WhatIsHiddenHasABoxInFrontOfEveryPoint) {
+    const HiddenCase& c = GetParam();
+    CoveredRows rows;
+    rows.begin(kMenuView.viewProj(), kMenuView.eye, kWidth, kHeight);
+    for (const Box& b : kMenuBoxes) rows.addBox(b.model());
+    const glm::mat4 m = c.item.model();
+    const bool hidden = rows.hides(Vec3(m[3]), Vec3(m[0]) * 0.5f, Vec3(m[1]) * 0.5f, Vec3(m[2]) * 0.5f);
+    EXPECT_EQ(hidden, c.hidden);
+    if (!hidden) return;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            for (int k = 0; k <= 8; ++k) {
+                const Vec3 p = Vec3(m * Vec4(i / 8.0f - 0.5f, j / 8.0f - 0.5f, k / 8.0f - 0.5f, 1));
+                ASSERT_TRUE(boxBefore(kMenuView, kMenuBoxes, p)) << i << " " << j << " " << k;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuGround, HiddenCases, ::testing::ValuesIn(kHiddenCases),
+                         [](const ::testing::TestParamInfo<HiddenCase>& info) { return info.param.name; });
 
 // Only a mesh that is exactly its box may stand for one.
 TEST(CoveredRows, ABoxMeshIsOneWithEveryFaceWholeAndTurnedOut) {
