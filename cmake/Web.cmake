@@ -46,7 +46,11 @@ set(web_link -fexceptions)
 # --- the engine, the game and the program: the desktop's sources, as object libraries (components
 # register themselves from static initialisers, which a static library would leave out)
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/engine/*.cpp")
-add_library(kestrava_engine OBJECT ${ENGINE_SOURCES})
+# The page's data and assets sit at /data and /assets of its file system (engine/core/BuildPaths.h).
+set(KESTRAVA_DATA_DIR "/data")
+set(KESTRAVA_ASSET_DIR "/assets")
+configure_file("${CMAKE_SOURCE_DIR}/cmake/BuildPaths.cpp.in" "${CMAKE_BINARY_DIR}/generated/BuildPaths.cpp" @ONLY)
+add_library(kestrava_engine OBJECT ${ENGINE_SOURCES} "${CMAKE_BINARY_DIR}/generated/BuildPaths.cpp")
 target_include_directories(kestrava_engine PUBLIC "${CMAKE_SOURCE_DIR}/src")
 target_include_directories(kestrava_engine SYSTEM PUBLIC
   "${web_headers}" /usr/include/stb "${deps}/include" "${deps}/include/SDL2" "${deps}/include/bullet"
@@ -54,8 +58,6 @@ target_include_directories(kestrava_engine SYSTEM PUBLIC
 target_compile_options(kestrava_engine PRIVATE ${KESTRAVA_WARNINGS})
 target_compile_options(kestrava_engine PUBLIC ${web_compile})
 target_compile_definitions(kestrava_engine PUBLIC
-  KESTRAVA_DATA_DIR="/data"
-  KESTRAVA_ASSET_DIR="/assets"
   KESTRAVA_VERSION="${PROJECT_VERSION}"
   GLM_FORCE_XYZW_ONLY=1)
 target_link_libraries(kestrava_engine PUBLIC

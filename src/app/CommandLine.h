@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BuildPaths.h"
+
 namespace kestrava {
 
 // What the program returns. Neither error code ever writes to the settings store.
@@ -38,7 +40,7 @@ struct RunOptions {
     float dt = 1.0f / 60;               // headless frame step, seconds
     bool fixedStep = false;             // --dt given: a window steps by dt too, not by the real time
     std::uint64_t seed = 1;
-    std::string dataDir = KESTRAVA_DATA_DIR;
+    std::string dataDir = engine::builtDataDir();
     std::string prefsPath;              // "": engine::Prefs::defaultPath()
     bool quiet = false;                 // no debug-log echo on standard error
 

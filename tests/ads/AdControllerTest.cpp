@@ -19,6 +19,7 @@
 #include "engine/mediation/MediationAgent.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/core/BuildPaths.h"
 
 namespace {
 namespace ad_controller_test {
@@ -98,7 +99,7 @@ TEST(AdBrightwave, AppKeysAreNineLowercaseHexadecimalCharacters) {
 
 TEST(AdBrightwave, TheShippedConfigurationHoldsAValidKey) {
     std::string key, error;
-    ASSERT_TRUE(AdBrightwave::readAppKey(std::string(KESTRAVA_DATA_DIR) + "/ads.json", key, error)) << error;
+    ASSERT_TRUE(AdBrightwave::readAppKey(std::string(engine::builtDataDir()) + "/ads.json", key, error)) << error;
     EXPECT_TRUE(AdBrightwave::isValidAppKey(key));
 }
 

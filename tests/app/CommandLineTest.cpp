@@ -8,6 +8,8 @@
 #include "TestNames.h"
 #include "app/CommandLine.h"
 #include "engine/core/Json.h"
+#include "TestPaths.h"
+#include "engine/core/BuildPaths.h"
 
 namespace {
 namespace command_line_test {
@@ -27,7 +29,7 @@ TEST(CommandLine, DefaultsAreAWindowAtTheFirstScene) {
     EXPECT_EQ(o.frames, -1);
     EXPECT_FLOAT_EQ(o.dt, 1.0f / 60);
     EXPECT_EQ(o.seed, 1u);
-    EXPECT_EQ(o.dataDir, KESTRAVA_DATA_DIR);
+    EXPECT_EQ(o.dataDir, engine::builtDataDir());
     EXPECT_EQ(o.prefsPath, "");
     EXPECT_EQ(o.windowWidth, 1280);
     EXPECT_EQ(o.windowHeight, 720);
@@ -158,7 +160,7 @@ TEST(CommandLine, ChecksWhatTheOptionsNameOnDisk) {
     RunOptions o;
     o.dataDir = "/nonexistent/kestrava-data";
     EXPECT_NE(kestrava::checkEnvironment(o).find("no data folder"), std::string::npos);
-    o.dataDir = std::string(KESTRAVA_TEST_DIR) + "/app/fixtures/data";
+    o.dataDir = std::string(testpaths::testDir()) + "/app/fixtures/data";
     EXPECT_EQ(kestrava::checkEnvironment(o), "");
     o.scene = "Nowhere";
     EXPECT_NE(kestrava::checkEnvironment(o).find("no scene named 'Nowhere'"), std::string::npos);
@@ -170,7 +172,7 @@ TEST(CommandLine, ChecksWhatTheOptionsNameOnDisk) {
 // The option table is the one list: the usage line and the help are made from it, and the guide in
 // docs/command-line.md documents exactly its options.
 TEST(CommandLine, TheUsageHelpAndGuideShowEveryOptionOfTheTable) {
-    std::ifstream in(std::string(KESTRAVA_TEST_DIR) + "/../docs/command-line.md");
+    std::ifstream in(std::string(testpaths::testDir()) + "/../docs/command-line.md");
     ASSERT_TRUE(in) << "docs/command-line.md";
     std::set<std::string> documented;   // "--scene NAME", as the guide's tables write it
     std::string line;

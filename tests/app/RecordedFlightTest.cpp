@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "RunnerTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 namespace recorded_flight_test {
@@ -43,7 +44,7 @@ std::string hashOf(const std::string& bytes) {
 
 // Writes the new hash into this test's source: the one deliberate way to accept a changed flight.
 bool rewriteHash(const std::string& hash, std::string& why) {
-    const std::string source = std::string(KESTRAVA_TEST_DIR) + "/app/RecordedFlightTest.cpp";
+    const std::string source = std::string(testpaths::testDir()) + "/app/RecordedFlightTest.cpp";
     std::string text = readFile(source);
     std::smatch found;
     if (!std::regex_search(text, found, std::regex("(kRecordedFlightHash = \")[0-9a-f]{16}(\";)"))) {
@@ -59,7 +60,7 @@ TEST(RecordedFlight, PlaysToThePinnedTrace) {
     TempDir dir;
     std::vector<std::string> args = {"--headless", "--scene", "GameScene01", "--seed", "7", "--frames", "1800",
                                      "--prefs", ":memory:", "--quiet",
-                                     "--input", std::string(KESTRAVA_TEST_DIR) + "/app/fixtures/recorded-flight.jsonl",
+                                     "--input", std::string(testpaths::testDir()) + "/app/fixtures/recorded-flight.jsonl",
                                      "--trace", dir.file("trace.jsonl"), "--trace-events", "contacts,prefs", "--watch"};
     for (const char* w : kWatches) args.push_back(w);
     BinaryResult r = runBinary(args, dir);

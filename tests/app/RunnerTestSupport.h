@@ -19,12 +19,13 @@
 #include "app/CommandLine.h"
 #include "app/Runner.h"
 #include "engine/core/Json.h"
+#include "TestPaths.h"
 
 namespace runner_test {
 
 using engine::Json;
 
-inline std::string fixtureData() { return std::string(KESTRAVA_TEST_DIR) + "/app/fixtures/data"; }
+inline std::string fixtureData() { return std::string(testpaths::testDir()) + "/app/fixtures/data"; }
 
 // A headless run of the game's own data, in memory: no settings file, no log echo, the trace kept.
 inline kestrava::RunOptions headlessGame(const std::string& scene, long frames) {
@@ -147,7 +148,7 @@ struct BinaryResult {
 
 // Runs the built program with these arguments (standard input empty).
 inline BinaryResult runBinary(const std::vector<std::string>& args, const TempDir& dir) {
-    std::string command = shellQuote(KESTRAVA_BINARY);
+    std::string command = shellQuote(testpaths::gameBinary());
     for (const auto& a : args) command += " " + shellQuote(a);
     std::string outPath = dir.file("stdout.txt"), errPath = dir.file("stderr.txt");
     command += " </dev/null >" + shellQuote(outPath) + " 2>" + shellQuote(errPath);

@@ -18,6 +18,7 @@
 #include "RunnerTestSupport.h"
 #include "TestNames.h"
 #include "VirtualDisplay.h"
+#include "TestPaths.h"
 
 namespace {
 namespace screenshot_test {
@@ -80,7 +81,7 @@ Comparison compare(const Picture& a, const Picture& b) {
     return out;
 }
 
-std::string referencePath() { return std::string(KESTRAVA_TEST_DIR) + "/app/fixtures/screenshot-flight.png"; }
+std::string referencePath() { return std::string(testpaths::testDir()) + "/app/fixtures/screenshot-flight.png"; }
 
 // --- the comparison itself, on the stored reference and pictures made from it
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "TestPaths.h"
+
 namespace {
 namespace bench_table_test {
 
@@ -67,7 +69,7 @@ protected:
     // Runs the table for the new build, and the old one beside it when asked; returns the table.
     std::string run(bool withBaseline, int* exitCode = nullptr, const std::string& rounds = "3") {
         std::string command = "BENCH_ROUNDS=" + rounds + " BENCH_ROWS_DIR='" + (dir_ / "rows").string() + "' BENCH_TABLE='" +
-                              (dir_ / "table.md").string() + "' bash '" + KESTRAVA_TEST_DIR + "/../bench/run_all.sh' '" +
+                              (dir_ / "table.md").string() + "' bash '" + testpaths::testDir() + "/../bench/run_all.sh' '" +
                               (dir_ / "new").string() + "'" + (withBaseline ? " '" + (dir_ / "old").string() + "'" : "") +
                               " > '" + (dir_ / "out.txt").string() + "' 2> '" + (dir_ / "err.txt").string() + "'";
         int status = std::system(command.c_str());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/Json.h"
+#include "TestPaths.h"
 
 namespace {
 namespace combat_flight_test {
@@ -32,8 +33,8 @@ Flight fly(std::uint64_t seed, const std::string& tag) {
     fs::path dir = fs::temp_directory_path() / ("kestrava-combat-flight-" + std::to_string(::getpid()) + "-" + tag);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string pilot = std::string(KESTRAVA_TEST_DIR) + "/combat/fixtures/pilot.jsonl";
-    std::string command = "'" + std::string(KESTRAVA_BINARY) + "' --headless --scene GameScene01 --frames 10800 --dt 0.0166667" +
+    const std::string pilot = std::string(testpaths::testDir()) + "/combat/fixtures/pilot.jsonl";
+    std::string command = "'" + std::string(testpaths::gameBinary()) + "' --headless --scene GameScene01 --frames 10800 --dt 0.0166667" +
                           " --seed " + std::to_string(seed) + " --input '" + pilot + "' --prefs :memory: --quiet --dump-prefs" +
                           " --watch '*.ScoreController.xpCount' 'Wave Controller.SpawnPointController.waveCount'" +
                           " --trace '" + (dir / "t.jsonl").string() + "' > '" + (dir / "out.json").string() + "' 2> '" +

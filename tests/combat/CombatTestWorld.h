@@ -12,6 +12,7 @@
 #include "engine/prefs/Prefs.h"
 #include "flight/PlayerPlaneControl.h"
 #include "opponents/EnemyPlaneAI.h"
+#include "TestPaths.h"
 
 namespace combat_test {
 
@@ -19,7 +20,7 @@ constexpr float kDt = 1.0f / 60;
 
 inline engine::WorldOptions fixtureOptions(std::uint64_t seed = 1) {
     engine::WorldOptions o;
-    o.dataDir = KESTRAVA_TEST_DIR "/combat/fixtures";
+    o.dataDir = std::string(testpaths::testDir()) + "/combat/fixtures";
     o.seed = seed;
     return o;
 }

@@ -10,6 +10,7 @@
 #include "FuzzTargets.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "TestPaths.h"
 
 namespace {
 namespace corpus_replay_test {
@@ -22,7 +23,7 @@ class FuzzCorpus : public ::testing::TestWithParam<fuzz::Target> {};
 
 TEST_P(FuzzCorpus, EveryKeptInputIsHandledAsPromised) {
     const fuzz::Target& target = GetParam();
-    fs::path folder = fs::path(KESTRAVA_TEST_DIR) / "fuzz" / "corpus" / target.name;
+    fs::path folder = fs::path(testpaths::testDir()) / "fuzz" / "corpus" / target.name;
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder))

@@ -8,6 +8,7 @@
 #include "app/InputScript.h"
 #include "app/Runner.h"
 #include "engine/core/Json.h"
+#include "TestPaths.h"
 
 namespace fuzz {
 namespace {
@@ -40,7 +41,7 @@ std::string inputScript(const std::uint8_t* data, std::size_t size) {
 
     kestrava::RunOptions o;
     o.headless = true;
-    o.dataDir = std::string(KESTRAVA_TEST_DIR) + "/app/fixtures/data";
+    o.dataDir = std::string(testpaths::testDir()) + "/app/fixtures/data";
     o.scene = "Probe";
     o.frames = last + 2;
     o.prefsPath = ":memory:";

@@ -9,6 +9,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/core/BuildPaths.h"
 
 namespace fuzz {
 
@@ -19,7 +20,7 @@ std::string sceneData(const std::uint8_t* data, std::size_t size) {
     if (!engine::parseJson(text, json, parseError)) return parseError.what.empty() ? "a refusal that says nothing" : "";
 
     engine::WorldOptions options;
-    options.dataDir = KESTRAVA_DATA_DIR;
+    options.dataDir = engine::builtDataDir();
     for (bool asTemplate : {false, true}) {
         try {
             engine::World world(options);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../app/RunnerTestSupport.h"
+#include "TestPaths.h"
 
 namespace {
 namespace hud_layout_run_test {
@@ -139,7 +140,7 @@ kestrava::RunOptions run(const std::string& scene, long frames, const Shape& sha
     return o;
 }
 
-std::string tourScript() { return runner_test::readFile(std::string(KESTRAVA_TEST_DIR) + "/menus/fixtures/hud-tour.jsonl"); }
+std::string tourScript() { return runner_test::readFile(std::string(testpaths::testDir()) + "/menus/fixtures/hud-tour.jsonl"); }
 
 // A stretch of the tour that shows one screen: every layout on the screen in [from, to] is checked,
 // so a cue that flashes or a piece that moves is caught in whichever frame it shows.

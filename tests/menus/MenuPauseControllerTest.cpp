@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Ui.h"
 #include "menus/MenuPauseController.h"
+#include "TestPaths.h"
 
 namespace {
 namespace menu_pause_controller_test {
@@ -20,7 +21,7 @@ struct PauseRig {
 
     PauseRig() {
         engine::WorldOptions options;
-        options.dataDir = KESTRAVA_TEST_DIR "/menus/MenuPauseControllerData";
+        options.dataDir = std::string(testpaths::testDir()) + "/menus/MenuPauseControllerData";
         world = std::make_unique<World>(options);
         world->loadSceneNow("PauseFlight");
         world->step(1.0f / 60);

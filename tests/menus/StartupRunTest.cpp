@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Json.h"
+#include "TestPaths.h"
 
 namespace {
 namespace startup_run_test {
@@ -30,7 +31,7 @@ GameRun runGame(const std::string& args) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path trace = dir / "t.jsonl";
-    std::string command = "cd '" + dir.string() + "' && '" + KESTRAVA_BINARY + "' " + args + " --prefs '" + (dir / "prefs.db").string() +
+    std::string command = "cd '" + dir.string() + "' && '" + testpaths::gameBinary() + "' " + args + " --prefs '" + (dir / "prefs.db").string() +
                           "' --trace '" + trace.string() + "' > out.txt 2> err.txt";
     GameRun run;
     int status = std::system(command.c_str());

@@ -14,6 +14,8 @@
 
 #include "app/Runner.h"
 #include "engine/core/Json.h"
+#include "TestPaths.h"
+#include "engine/core/BuildPaths.h"
 
 namespace world_test {
 
@@ -30,11 +32,11 @@ public:
         root_ = fs::temp_directory_path() / ("kestrava-world-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(root_);
         fs::create_directories(root_ / "scenes");
-        const fs::path real = KESTRAVA_DATA_DIR;
+        const fs::path real = engine::builtDataDir();
         for (const auto& entry : fs::directory_iterator(real))
             if (entry.path().filename() != "scenes") link(entry.path(), root_ / entry.path().filename());
         for (const auto& entry : fs::directory_iterator(real / "scenes")) link(entry.path(), root_ / "scenes" / entry.path().filename());
-        link(fs::path(KESTRAVA_TEST_DIR) / "opponents" / "fixtures" / "WorldFlight.json", root_ / "scenes" / "WorldFlight.json");
+        link(fs::path(testpaths::testDir()) / "opponents" / "fixtures" / "WorldFlight.json", root_ / "scenes" / "WorldFlight.json");
     }
     ~FlightData() { std::filesystem::remove_all(root_); }
     std::string dir() const { return root_.string(); }

@@ -9,6 +9,7 @@
 
 #include "engine/prefs/Prefs.h"
 #include "progress/StoredKeys.h"
+#include "TestPaths.h"
 
 namespace {
 namespace stored_keys_test {
@@ -30,7 +31,7 @@ TEST(StoredKeys, EveryKeyOnceWithDefaultZero) {
 }
 
 TEST(StoredKeys, TheMaintainersTableListsEveryKeyWithItsDefault) {
-    std::ifstream in(std::string(KESTRAVA_TEST_DIR) + "/../docs/stored-keys.md");
+    std::ifstream in(std::string(testpaths::testDir()) + "/../docs/stored-keys.md");
     ASSERT_TRUE(in) << "docs/stored-keys.md is missing";
     std::stringstream text;
     text << in.rdbuf();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/Assets.h"
+#include "engine/core/BuildPaths.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
@@ -46,8 +47,8 @@ struct RenderSettings;
 class AudioSource;
 
 struct WorldOptions {
-    std::string dataDir = KESTRAVA_DATA_DIR;
-    std::string assetDir = KESTRAVA_ASSET_DIR;
+    std::string dataDir = builtDataDir();
+    std::string assetDir = builtAssetDir();
     std::string prefsPath = ":memory:";
     std::uint64_t seed = 1;
     bool headless = true;

@@ -7,13 +7,14 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/core/BuildPaths.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
 std::string fontPath(bool bold) {
     const World* world = World::currentOrNull();
-    std::string folder = world ? world->options().assetDir : std::string(KESTRAVA_ASSET_DIR);
+    std::string folder = world ? world->options().assetDir : std::string(builtAssetDir());
     return folder + "/" + (bold ? kFontBoldFile : kFontRegularFile);
 }
 

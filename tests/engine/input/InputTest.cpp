@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/BuildPaths.h"
 
 namespace {
 namespace input_test {
@@ -402,7 +403,7 @@ TEST(Input, BadMappingFilesNameTheFileAndTheEntry) {
 TEST(Input, GameMappingCoversEveryNamedButtonAwayFromTheFlightKeys) {
     Input in;
     std::string error;
-    ASSERT_TRUE(in.loadButtonMapping(std::string(KESTRAVA_DATA_DIR) + "/input.json", error)) << error;
+    ASSERT_TRUE(in.loadButtonMapping(std::string(engine::builtDataDir()) + "/input.json", error)) << error;
     // Steering, weapons, the back key, the development shake key and the fullscreen toggle.
     const std::set<KeyCode> reserved = {KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::UpArrow, KeyCode::DownArrow,
                                         KeyCode::A, KeyCode::D, KeyCode::W, KeyCode::Space, KeyCode::Escape,
@@ -444,7 +445,7 @@ TEST(Input, GameMappingCoversEveryNamedButtonAwayFromTheFlightKeys) {
 TEST(Input, GameMappingGivesTheFlightAPadOfItsOwn) {
     Input in;
     std::string error;
-    ASSERT_TRUE(in.loadButtonMapping(std::string(KESTRAVA_DATA_DIR) + "/input.json", error)) << error;
+    ASSERT_TRUE(in.loadButtonMapping(std::string(engine::builtDataDir()) + "/input.json", error)) << error;
     for (const char* name : {"Gun", "Missile", "NextTarget", "View", "Pause"}) {
         ASSERT_TRUE(in.hasButton(name)) << name;
         for (int k = static_cast<int>(KeyCode::Space); k <= static_cast<int>(KeyCode::Alpha9); ++k) {

@@ -10,6 +10,7 @@
 
 namespace engine::math {
 namespace {
+namespace math_test {
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -465,5 +466,6 @@ TEST(MathSmoothDamp, VectorClampsLengthAndStopsAtOvershoot) {
     EXPECT_NEAR(sv, vv.x, 1e-6f);
 }
 
+}  // namespace math_test
 }  // namespace
 }  // namespace engine::math

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <thread>
 
+#include "TestPaths.h"
+
 namespace {
 namespace prefs_run_test {
 
@@ -56,7 +58,7 @@ std::vector<Json> prefEvents(const std::vector<Json>& lines) {
 class Flight {
 public:
     Flight(const TempDir& dir, std::vector<std::string> args) {
-        args.insert(args.begin(), KESTRAVA_BINARY);
+        args.insert(args.begin(), testpaths::gameBinary());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -18,6 +18,7 @@
 #include "engine/render/GlPrograms.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSystem.h"
+#include "TestPaths.h"
 
 namespace {
 namespace gl_renderer_test {
@@ -82,7 +83,7 @@ protected:
         platform = engine::Platform::create(options, error);
         if (!platform) GTEST_SKIP() << "no GL window here: " << error;
         engine::WorldOptions wo;
-        wo.dataDir = KESTRAVA_TEST_DIR "/engine/render/fixtures";
+        wo.dataDir = std::string(testpaths::testDir()) + "/engine/render/fixtures";
         world = std::make_unique<World>(wo);
         platform->attach(*world);
     }
