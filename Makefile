@@ -27,7 +27,7 @@ CLANG_TARGETS ?= all
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 
-.PHONY: setup configure build play test sanitize clang trace-hash screenshot-reference bench fuzz soak clean web web-serve web-test
+.PHONY: setup configure build play test sanitize clang trace-hash screenshot-reference bench build-cost fuzz soak clean web web-serve web-test
 
 setup:
 	@bash scripts/setup
@@ -60,6 +60,12 @@ clang: setup
 
 bench: build
 	@bash bench/run_all.sh $(BUILD) $(BASELINE)
+
+# What a clean build costs on two cores, as CI has them (docs/building.md): a new folder under /tmp, no
+# ccache, wall and CPU time and each target's share. BUILD_COST_CORES chooses the cores (taskset list).
+BUILD_COST_CORES ?= 0,1
+build-cost: setup
+	@bash tools/build-cost.sh 2 $(BUILD_COST_CORES)
 
 fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
