@@ -213,7 +213,8 @@ struct GlRenderer::Impl {
     CoveredRows coveredRows;          // what the camera's opaque boxes cover
     std::vector<OpaqueDraw> shown;    // leaveOutHidden's scratch
     GLuint skyVao = 0, skyVbo = 0, skyIbo = 0;
-    GLsizei skyIndexCount = 0;
+    SkyDome skyDome;                  // the dome's corners and triangles, two to each of its quads
+    std::vector<std::uint16_t> skyShown;   // this view's quads of the dome, sent again each frame
     GLuint streamVao = 0, streamVbo = 0;
     std::deque<GpuMesh> meshes;       // a deque: the camera pass holds pointers while it uploads more
     std::vector<GpuTexture> textures;
@@ -331,8 +332,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
         return nullptr;
     }
 
-    const SkyDome dome = makeSkyDome();
-    g.skyIndexCount = static_cast<GLsizei>(dome.indices.size());
+    g.skyDome = makeSkyDome();
+    const SkyDome& dome = g.skyDome;
     glGenVertexArrays(1, &g.skyVao);
     glGenBuffers(1, &g.skyVbo);
     glGenBuffers(1, &g.skyIbo);
@@ -342,7 +343,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.skyIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.indices.size() * sizeof(std::uint16_t)), dome.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.indices.size() * sizeof(std::uint16_t)), nullptr, GL_STREAM_DRAW);
     glBindVertexArray(0);
     glGenVertexArrays(1, &g.streamVao);
     glGenBuffers(1, &g.streamVbo);
@@ -941,6 +942,11 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     int first = 0, last = 0;
     coveredRows.uncovered(first, last);
     if (first >= last) return;
+    // Only the dome's quads that may reach those rows inside the view are sent: the rest would pass
+    // the vertex stage to be clipped or scissored away.
+    skyShown.clear();
+    domeQuadsInView(skyDome, view.viewProj, view.height, first, last, skyShown);
+    if (skyShown.empty()) return;
     const bool cut = first > 0 || last < view.height;
     if (cut) {
         glEnable(GL_SCISSOR_TEST);
@@ -958,7 +964,8 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     glUniform3fv(sky.horizon, 1, &rs.skyHorizon.x);
     glUniform3fv(sky.bottom, 1, &rs.skyBottom.x);
     glBindVertexArray(skyVao);
-    glDrawElements(GL_TRIANGLES, skyIndexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(skyShown.size() * sizeof(std::uint16_t)), skyShown.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(skyShown.size()), GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls;
     glDepthMask(GL_TRUE);
     if (cut) {

@@ -44,6 +44,39 @@ SkyDome makeSkyDome(int ringsPerHalf, int segments) {
     return d;
 }
 
+void domeQuadsInView(const SkyDome& dome, const glm::mat4& viewProj, int height, int firstRow, int lastRow,
+                     std::vector<std::uint16_t>& out) {
+    const std::vector<std::uint16_t>& quads = dome.indices;
+    for (std::size_t q = 0; q + 6 <= quads.size(); q += 6) {
+        // A quad's two triangles are (a, b, c) and (a, c, e): its corners are the first three indices
+        // and the last, and each of its points a blend of theirs with weights of one sign, so a quad
+        // whose corners all lie beyond one clipping plane lies wholly beyond it.
+        Vec4 clip[4];
+        const std::size_t corner[4] = {q, q + 1, q + 2, q + 5};
+        for (int k = 0; k < 4; ++k) clip[k] = viewProj * glm::vec4(dome.directions[quads[corner[k]]], 0.0f);
+        auto allBeyond = [&](auto beyond) {
+            for (const Vec4& c : clip)
+                if (!beyond(c)) return false;
+            return true;
+        };
+        if (allBeyond([](const Vec4& c) { return c.x > c.w; }) || allBeyond([](const Vec4& c) { return c.x < -c.w; }) ||
+            allBeyond([](const Vec4& c) { return c.y > c.w; }) || allBeyond([](const Vec4& c) { return c.y < -c.w; }) ||
+            allBeyond([](const Vec4& c) { return c.w <= 0; }))
+            continue;
+        // Its rows, when it lies wholly in front of the eye.
+        bool front = true;
+        float lo = INFINITY, hi = -INFINITY;
+        for (const Vec4& c : clip) {
+            front = front && c.w > 1e-6f;
+            const float y = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height);
+            lo = std::min(lo, y);
+            hi = std::max(hi, y);
+        }
+        if (front && (hi < static_cast<float>(firstRow) - 1 || lo > static_cast<float>(lastRow) + 1)) continue;
+        out.insert(out.end(), quads.begin() + static_cast<std::ptrdiff_t>(q), quads.begin() + static_cast<std::ptrdiff_t>(q + 6));
+    }
+}
+
 Vec3 skyColour(const RenderSettings& rs, const Vec3& direction) {
     const float len = glm::length(direction);
     const float y = len > 0 ? direction.y / len : 0.0f;

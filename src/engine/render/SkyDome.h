@@ -21,6 +21,13 @@ struct SkyDome {
 // ringsPerHalf bands from the horizon to each pole, segments around it.
 SkyDome makeSkyDome(int ringsPerHalf = 12, int segments = 32);
 
+// The dome's quads (six indices each, as in indices) that the view may show in rows [firstRow,
+// lastRow) of its height pixels, seen through viewProj (directions taken as points at infinity): a
+// quad wholly outside one side of the view, or wholly above or below those rows, is left out, since
+// the clipper or the scissor would throw all of it away. Appends to out.
+void domeQuadsInView(const SkyDome& dome, const glm::mat4& viewProj, int height, int firstRow, int lastRow,
+                     std::vector<std::uint16_t>& out);
+
 // The sky's colour in a direction (any length but zero).
 Vec3 skyColour(const RenderSettings& settings, const Vec3& direction);
 

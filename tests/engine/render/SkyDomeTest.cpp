@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 namespace sky_dome_test {
 
+using engine::domeQuadsInView;
 using engine::makeSkyDome;
 using engine::RenderSettings;
 using engine::SkyDome;
@@ -85,6 +89,44 @@ TEST(SkyDome, BlendedCornerColoursMatchTheExactGradientEverywhere) {
             ASSERT_TRUE(found) << "no face of the dome in direction " << d.x << " " << d.y << " " << d.z;
         }
         EXPECT_LT(worst * 255, 2.0f);
+    }
+}
+
+// The quads a view is sent are all it shows: the direction through every pixel centre of the rows asked
+// for meets one of them, whatever way the camera looks (level, up at the zenith, down at the ground,
+// rolled) and whichever rows are left open.
+TEST(SkyDome, TheQuadsSentForAViewHoldEveryPixelOfItsOpenRows) {
+    const SkyDome dome = makeSkyDome();
+    constexpr int kWidth = 112, kHeight = 63;
+    struct View {
+        float pitch, yaw, roll;           // degrees
+        int firstRow, lastRow;
+    };
+    const View views[] = {{0, 0, 0, 0, kHeight},   {-18, 8, 0, 35, kHeight}, {-18, 8, 0, 0, 28}, {85, 30, 0, 0, kHeight},
+                          {-89, 200, 0, 0, kHeight}, {10, 120, 35, 15, 50},  {-40, 300, -60, 0, kHeight}};
+    for (const View& v : views) {
+        glm::mat4 turn(1.0f);
+        turn = glm::rotate(turn, glm::radians(v.roll), Vec3(0, 0, 1));
+        turn = glm::rotate(turn, glm::radians(v.pitch), Vec3(1, 0, 0));
+        turn = glm::rotate(turn, glm::radians(v.yaw), Vec3(0, 1, 0));
+        const glm::mat4 viewProj = glm::perspective(glm::radians(60.0f), float(kWidth) / kHeight, 0.1f, 1500.0f) * turn;
+        std::vector<std::uint16_t> sent;
+        domeQuadsInView(dome, viewProj, kHeight, v.firstRow, v.lastRow, sent);
+        ASSERT_EQ(sent.size() % 6, 0u);
+        EXPECT_LT(sent.size(), dome.indices.size()) << "a view leaves some of the dome out";
+        const glm::mat4 inverse = glm::inverse(viewProj);
+        for (int row = v.firstRow; row < v.lastRow; ++row)
+            for (int x = 0; x < kWidth; ++x) {
+                const float nx = (x + 0.5f) / kWidth * 2 - 1, ny = (row + 0.5f) / kHeight * 2 - 1;
+                const glm::vec4 p = inverse * glm::vec4(nx, ny, 1, 1), o = inverse * glm::vec4(nx, ny, -1, 1);
+                const Vec3 d = glm::normalize(Vec3(p) / p.w - Vec3(o) / o.w);
+                bool found = false;
+                for (std::size_t t = 0; t + 2 < sent.size() && !found; t += 3) {
+                    float u = 0, w = 0;
+                    found = hit(d, dome.directions[sent[t]], dome.directions[sent[t + 1]], dome.directions[sent[t + 2]], u, w);
+                }
+                ASSERT_TRUE(found) << "view " << (&v - views) << " row " << row << " pixel " << x;
+            }
     }
 }
 
