@@ -277,6 +277,7 @@ struct GlRenderer::Impl {
     void clearScreen();
     // The camera pass, in its order.
     void beginView(World& world, Camera& camera, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
+    void beginOpaqueState();
     void clearView(World& world, Camera& camera, bool writesDepth, GLint vx, GLint vy, GLsizei vw, GLsizei vh);
     void collect(World& world, Camera& camera, const std::vector<MeshRenderer*>& visible, int staticLayers);
     void collectMeshes(const std::vector<MeshRenderer*>& visible, int skipLayers);
@@ -611,7 +612,11 @@ void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, 
     view.settings = &world.renderSettings();
     view.serial = ++viewSerial;
     view.world = true;
+    beginOpaqueState();
+}
 
+// What an opaque pass draws with: depth tested and written, no blending, back faces culled.
+void GlRenderer::Impl::beginOpaqueState() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -802,12 +807,7 @@ bool GlRenderer::Impl::takePicture(World& world, GlStaticPicture& picture, std::
     view.settings = &unfogged;
     view.serial = ++viewSerial;
     view.world = true;
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glActiveTexture(GL_TEXTURE0);
+    beginOpaqueState();
     std::vector<MeshRenderer*> renderers;
     renderers.reserve(items.size());
     for (const GlStaticPicture::Item& it : items) renderers.push_back(it.renderer);
