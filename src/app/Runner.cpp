@@ -196,14 +196,22 @@ void Runner::beforeAwake(const std::vector<engine::GameObject*>& created, bool f
 // ---------------------------------------------------------------- the first scene
 
 int Runner::loadFirstScene() {
+    return loadFirstScene([this] { return buildFirstScene(); });
+}
+
+std::vector<engine::GameObject*> Runner::buildFirstScene() {
     std::string scene = options_.scene;
+    if (scene.empty()) {
+        const auto& scenes = world_->buildScenes();
+        if (scenes.empty()) throw engine::DataError("build.json: /scenes: lists no scene to start with");
+        scene = scenes.front();
+    }
+    return world_->buildScene(scene);
+}
+
+int Runner::loadFirstScene(const std::function<std::vector<engine::GameObject*>()>& built) {
     try {
-        if (scene.empty()) {
-            const auto& scenes = world_->buildScenes();
-            if (scenes.empty()) return fail(kExitData, "build.json: /scenes: lists no scene to start with");
-            scene = scenes.front();
-        }
-        world_->loadSceneNow(scene);
+        world_->wakeScene(built());
     } catch (const OverrideError& e) {
         return fail(kExitUsage, std::string("kestrava: ") + e.what());
     } catch (const engine::DataError& e) {

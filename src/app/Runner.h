@@ -3,11 +3,14 @@
 //
 // Headless: run() does it all with the fixed --dt. The windowed loop (Window.h) uses the same building
 // blocks around a real window: open() → (attach a platform) → loadFirstScene() → stepFrame()... → finish().
+// It builds the first scene (buildFirstScene(), on a thread) while the window opens, and wakes it
+// once the window is attached (loadFirstScene(built)).
 //
 // The settings store is opened only once the first scene has been read without error, just before its
 // components wake; a bad command line or bad data therefore never touches it.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -44,6 +47,12 @@ public:
     // --- building blocks; each returns 0 or the exit code to stop with (after printing why)
     int open();                  // checks, trace, world, device facts, hooks; no scene yet
     int loadFirstScene();        // --scene, else the first of build.json
+    // The same in its two steps. Building reads the first scene and makes its objects asleep, touching
+    // nothing but the world (nothing else may touch it meanwhile), and throws what loading throws;
+    // loadFirstScene(built) takes the built objects from built() (which may rethrow a building's
+    // error), then wakes them.
+    std::vector<engine::GameObject*> buildFirstScene();
+    int loadFirstScene(const std::function<std::vector<engine::GameObject*>()>& built);
     int stepFrame(float dt);     // one frame, then its trace line
     bool done() const;           // the game asked to quit, or the frames ran out
     int finish(int code);        // dump, reports, stats; destroys the world; returns code

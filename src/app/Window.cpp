@@ -55,17 +55,29 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     if (code != kExitOk) return runner.finish(code);
     engine::World& world = *runner.world();
 
+    // The first scene is built on a thread of its own while the window and the GL context open: reading
+    // its files, its models, templates and the terrain's collision tree touch nothing of the window,
+    // and nothing else touches the world until it has been built. Its log lines are held and written
+    // when it is woken, where they came before. The browser, with no threads to spare, builds in turn.
+    std::vector<engine::log::HeldLine> buildLog;
+    const auto build = [&runner, &buildLog] {
+        engine::log::HoldOnThisThread hold(buildLog);
+        return runner.buildFirstScene();
+    };
+#ifdef __EMSCRIPTEN__
+    constexpr std::launch kAlongside = std::launch::deferred;
+#else
+    constexpr std::launch kAlongside = std::launch::async;
+#endif
+    std::future<std::vector<engine::GameObject*>> built = std::async(kAlongside, build);
+
 #ifdef KESTRAVA_HAS_OPENAL
     // Opening the sound device (which may look through several drivers, or wait to find none) goes on
     // alongside the window's and the GL context's opening, most of which is loading the GL driver.
     // The browser has no threads to spare for it: there it opens in turn.
     std::string audioError;
     const auto openAudio = [&audioError] { return engine::OpenAlBackend::create(audioError); };
-#ifdef __EMSCRIPTEN__
-    std::future<std::unique_ptr<engine::OpenAlBackend>> audio = std::async(std::launch::deferred, openAudio);
-#else
-    std::future<std::unique_ptr<engine::OpenAlBackend>> audio = std::async(std::launch::async, openAudio);
-#endif
+    std::future<std::unique_ptr<engine::OpenAlBackend>> audio = std::async(kAlongside, openAudio);
 #endif
 
     engine::WindowOptions window;
@@ -76,8 +88,12 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     run->platform = engine::Platform::create(window, error);
     if (!run->platform) {
         err << "kestrava: cannot open a window: " << error << "\n";
+        built.wait();   // the world is not to go while the scene is being built in it
         return runner.finish(kExitFailure);
     }
+    // The building ends before the device facts are set and the platform attaches (which sets the
+    // world's backends): nothing of the building reads them, but the thread must not see them change.
+    built.wait();
     if (options.platform.empty()) world.device().platform = engine::Platform::hostPlatform();
     run->platform->attach(world);
 
@@ -88,7 +104,11 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     engine::log::warning("audio: this build has no sound backend; running silent");
 #endif
 
-    run->code = runner.loadFirstScene();
+    run->code = runner.loadFirstScene([&built, &buildLog] {
+        built.wait();
+        engine::log::release(buildLog);
+        return built.get();
+    });
     run->shotFrame = screenshotFrameOf(options);
     // A script's frames fall at the same game times as headless; --dt makes a window's frames as
     // repeatable (pictures).

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "RunnerTestSupport.h"
 #include "TestNames.h"
+#include "VirtualDisplay.h"
 #include "engine/prefs/Prefs.h"
 
 namespace {
@@ -113,6 +115,42 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ProgramBadData,
                          ::testing::Values(BadData{"BadField", {"scenes/BadField.json", "fieldOfVeiw", "Main Camera", "unknown field"}},
                                            BadData{"Truncated", {"scenes/Truncated.json", "line 4", "not valid JSON"}}),
     testnames::by([](const BadData& c) { return std::string(c.scene); }));
+
+// In a window the first scene is built on a thread while the window opens: bad data stops the start
+// all the same, with the same message, and never reaches the settings store.
+TEST_P(ProgramBadData, ExitsThreeNamingTheFileAndThePlaceInAWindowToo) {
+    std::string why;
+    if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
+    TempDir dir;
+    auto args = headless(GetParam().scene, "10", dir);
+    args[0] = "--window";
+    args.insert(args.begin() + 1, {"320x180", "--vsync", "off", "--set-pref", "a=1"});
+    BinaryResult r = runBinary(args, dir);
+    EXPECT_EQ(r.code, 3);
+    for (const std::string& m : GetParam().mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in: " << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("prefs.db"))) << "bad data never touches the settings store";
+}
+
+// The scene built while the window opened is woken after the window's own lines, as it was loaded
+// after them before: the window's log line, then the load, then the frames.
+TEST(Program, AWindowedStartTracesTheWindowThenTheSceneThenItsFrames) {
+    std::string why;
+    if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
+    TempDir dir;
+    BinaryResult r = runBinary({"--window", "320x180", "--vsync", "off", "--data", fixtureData(), "--scene", "Engine", "--frames", "3",
+                                "--prefs", ":memory:", "--trace", dir.file("t.jsonl"), "--trace-events", "all", "--quiet"},
+                               dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> order;
+    std::istringstream lines(readFile(dir.file("t.jsonl")));
+    for (std::string line; std::getline(lines, line);) {
+        Json j = Json::parse(line);
+        if (j.contains("log") && j["log"].get<std::string>().rfind("window ", 0) == 0) order.push_back("window");
+        else if (j.contains("load")) order.push_back("load " + j["load"].get<std::string>());
+        else if (j.contains("watch")) order.push_back("frame " + std::to_string(j["frame"].get<long>()));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"window", "load Engine", "frame 0", "frame 1", "frame 2"}));
+}
 
 TEST(Program, TheSameRunGivesTheSameTraceByteForByte) {
     TempDir dir;

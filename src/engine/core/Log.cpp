@@ -13,10 +13,15 @@ std::map<int, Listener>& listeners() {
 }
 int nextHandle = 1;
 bool echo = true;
+thread_local std::vector<HeldLine>* held = nullptr;
 }  // namespace
 
 void write(Level level, const std::string& whole) {
     const std::string text = excerpt(whole, kMaxLineBytes);
+    if (held) {
+        held->push_back({level, text});
+        return;
+    }
     if (echo) {
         const char* prefix = level == Level::Error ? "error: " : level == Level::Warning ? "warning: " : "";
         std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
@@ -39,5 +44,14 @@ int addListener(Listener listener) {
 void removeListener(int handle) { listeners().erase(handle); }
 
 void setEcho(bool on) { echo = on; }
+
+HoldOnThisThread::HoldOnThisThread(std::vector<HeldLine>& into) : previous_(held) { held = &into; }
+HoldOnThisThread::~HoldOnThisThread() { held = previous_; }
+
+void release(std::vector<HeldLine>& lines) {
+    std::vector<HeldLine> out;
+    out.swap(lines);
+    for (const HeldLine& line : out) write(line.level, line.text);
+}
 
 }  // namespace engine::log

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine::log {
 
@@ -26,5 +27,24 @@ void removeListener(int handle);
 
 // Standard-error echo (on by default; tests and headless runs may turn it off).
 void setEcho(bool on);
+
+// Lines held back on one thread and written later, in order, by the thread that releases them: work
+// moved onto a thread (a scene built while the window opens) logs at the point it would have logged
+// without it, and never beside the other thread's lines. Held lines are cut as written ones are.
+struct HeldLine {
+    Level level;
+    std::string text;
+};
+class HoldOnThisThread {
+public:
+    explicit HoldOnThisThread(std::vector<HeldLine>& into);
+    ~HoldOnThisThread();
+    HoldOnThisThread(const HoldOnThisThread&) = delete;
+    HoldOnThisThread& operator=(const HoldOnThisThread&) = delete;
+
+private:
+    std::vector<HeldLine>* previous_;
+};
+void release(std::vector<HeldLine>& lines);   // writes them and empties the list
 
 }  // namespace engine::log

@@ -14,6 +14,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/input/Input.h"
 #include "engine/mediation/MediationAgent.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Device.h"
 #include "engine/prefs/Prefs.h"
@@ -414,25 +415,50 @@ void World::unloadScene() {
                            delayedDestroys_.end());
 }
 
-void World::loadSceneNow(const std::string& name) {
+void World::loadSceneNow(const std::string& name) { wakeScene(buildScene(name)); }
+
+std::vector<GameObject*> World::buildScene(const std::string& name) {
     std::string why;
     if (!checkDataName(name, NameForm::Plain, "scene", why)) throw DataError("cannot load the scene: " + why);
     std::string path = options_.dataDir + "/scenes/" + name + ".json";
     if (!std::filesystem::exists(path)) throw DataError("no scene named '" + name + "' (" + path + ")");
     Json scene = SceneLoader::readJsonFile(path, "scenes/" + name + ".json");
-    loadSceneFromJson(scene, "scenes/" + name + ".json", name);
+    return buildSceneFromJson(scene, "scenes/" + name + ".json", name);
 }
 
 void World::loadSceneFromJson(const Json& scene, const std::string& fileLabel, const std::string& sceneName) {
+    wakeScene(buildSceneFromJson(scene, fileLabel, sceneName));
+}
+
+std::vector<GameObject*> World::buildSceneFromJson(const Json& scene, const std::string& fileLabel, const std::string& sceneName) {
     World* saved = gCurrent;
     gCurrent = this;
     unloadScene();
     RenderSettings settings;
     SceneLoader loader(*this);
-    std::vector<GameObject*> created = loader.loadScene(scene, fileLabel, settings);
+    std::vector<GameObject*> created;
+    try {
+        created = loader.loadScene(scene, fileLabel, settings);
+    } catch (...) {
+        gCurrent = saved;
+        throw;
+    }
     *renderSettings_ = settings;
     sceneName_ = !sceneName.empty() ? sceneName
                  : scene.contains("name") && scene["name"].is_string() ? scene["name"].get<std::string>() : fileLabel;
+    // The mesh colliders' shapes (the terrain's tree is the longest part of a flight's loading) are
+    // made now rather than when each collider is first enabled: the same shapes, built earlier.
+    for (GameObject* o : created)
+        if (o->activeSelf())
+            for (auto& c : o->components_)
+                if (auto* mesh = dynamic_cast<MeshCollider*>(c.get()); mesh && mesh->enabled_) physics_->prepareMeshShape(*mesh);
+    gCurrent = saved;
+    return created;
+}
+
+void World::wakeScene(const std::vector<GameObject*>& created) {
+    World* saved = gCurrent;
+    gCurrent = this;
     if (hooks.beforeAwake) hooks.beforeAwake(created, true);
     for (GameObject* o : created) o->refreshActiveInHierarchy(o->transform().parent_ ? o->transform().parent_->gameObject().activeInHierarchy_ : true);
     wakeAll(created);

@@ -98,6 +98,13 @@ public:
     void loadScene(int buildIndex);
     void loadSceneNow(const std::string& name);            // start-up and tests
     void loadSceneFromJson(const Json& scene, const std::string& fileLabel, const std::string& sceneName = "");
+    // The two steps loadSceneNow takes in turn. Building reads the scene's files and makes its objects
+    // with their models, templates and collision shapes, asleep; it touches nothing of the window, the
+    // sound device or the screen, so a start may build on a thread while those open, as long as
+    // nothing else touches the world meanwhile. Waking runs the before-awake hook (the overrides and
+    // the settings store), then every awake and onEnable, in the order loadSceneNow does.
+    std::vector<GameObject*> buildScene(const std::string& name);   // throws DataError
+    void wakeScene(const std::vector<GameObject*>& created);
     const std::string& sceneName() const { return sceneName_; }
     const std::vector<std::string>& buildScenes();
     void quit() { quitRequested_ = true; }
@@ -157,6 +164,7 @@ private:
     void endOfFrameDestroy();
     void applyPendingLoad();
     void unloadScene();
+    std::vector<GameObject*> buildSceneFromJson(const Json& scene, const std::string& fileLabel, const std::string& sceneName);
     void addToScene(GameObject* object);
 
     BecomeCurrent becomeCurrent_;   // first: the last to go

@@ -31,6 +31,7 @@
 namespace engine {
 
 class Collider;
+class MeshCollider;
 class Rigidbody;
 class Transform;
 class GameObject;
@@ -92,6 +93,9 @@ public:
     void addBody(Rigidbody& body);
     void removeBody(Rigidbody& body);
     void clear();                 // drops every collider and body (each registers again when enabled)
+    // Builds the triangle tree of a mesh collider's mesh ahead of the collider's first enable, which
+    // then finds it made (a scene's loading does this for the colliders it builds).
+    void prepareMeshShape(const MeshCollider& collider);
 
     struct Impl;
 private:

@@ -827,6 +827,10 @@ KESTRAVA_REGISTER(Rigidbody, custom(reg.property("velocity", [](Rigidbody& r) { 
 
 Collider::Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
 
+void PhysicsWorld::prepareMeshShape(const MeshCollider& collider) {
+    if (const Mesh* mesh = collider.mesh.get()) impl_->meshShape(*mesh);
+}
+
 void Collider::onEnable() { world().physics().add(*this); }
 void Collider::onDisable() { world().physics().remove(*this); }
 void Collider::onDestroy() { world().physics().remove(*this); }

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "CoreTestComponents.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/physics/Physics.h"
 
 namespace {
 namespace scene_loader_test {
@@ -244,6 +246,61 @@ TEST(SceneLoader, TextThatBreaksTheReaderNamesTheFileLineAndPath) {
     std::string bad = loadError(w, "UsesBad");
     EXPECT_NE(bad.find("scenes/UsesBad.json: /objects/0/components/ProbeComponent/spawnTemplate (object 'U')"), std::string::npos) << bad;
     EXPECT_NE(bad.find("templates/Bad.json: line 2, column 18 (/scale/2): a number beyond the range of a double"), std::string::npos) << bad;
+}
+
+// A start builds its first scene on a thread while the window opens and wakes it afterwards. Built,
+// the objects sleep (no step of theirs has run, no load is announced); woken, they run the same steps
+// in the same order as a scene loaded in one go, and the mesh colliders' shapes made while building
+// are the ones the colliders use.
+TEST(SceneLoader, ASceneBuiltOnAThreadSleepsUntilWokenAndThenWakesAsALoadedOne) {
+    DataDir data({{"templates/Pair.json", R"({"name": "Pair", "components": {"ProbeComponent": {"label": "pair"}},
+                     "children": [{"name": "Gun", "components": {"ProbeComponent": {"label": "gun"}}}]})"},
+                  {"scenes/S.json", R"({"objects": [
+                      {"name": "First", "components": {"ProbeComponent": {"label": "first", "buddy": "Placed/Gun"}}},
+                      {"template": "Pair", "name": "Placed"},
+                      {"name": "Ground", "scale": [100, 1, 100], "components": {"MeshCollider": {"mesh": "cube"}}}]})"},
+                  {"scenes/Broken.json", R"({"objects": [{"name": "X", "components": {"ProbeComponent": {"sped": 1}}}]})"}});
+    std::vector<std::string> loadedInOneGo;
+    {
+        World w(data.options());
+        ProbeComponent::journal().clear();
+        w.loadSceneNow("S");
+        loadedInOneGo = ProbeComponent::journal();
+    }
+    ASSERT_FALSE(loadedInOneGo.empty());
+
+    World w(data.options());
+    std::vector<std::string> announced;
+    w.hooks.sceneLoaded = [&announced](const std::string& scene) { announced.push_back(scene); };
+    ProbeComponent::journal().clear();
+    std::vector<engine::GameObject*> built;
+    std::thread builder([&] { built = w.buildScene("S"); });
+    builder.join();
+    EXPECT_EQ(built.size(), 4u);
+    EXPECT_TRUE(ProbeComponent::journal().empty()) << "nothing wakes while built";
+    EXPECT_TRUE(announced.empty());
+    EXPECT_EQ(w.sceneName(), "S");
+
+    w.wakeScene(built);
+    EXPECT_EQ(ProbeComponent::journal(), loadedInOneGo);
+    EXPECT_EQ(announced, (std::vector<std::string>{"S"}));
+    EXPECT_EQ(w.find("First")->getComponent<ProbeComponent>()->buddy.get(), w.findPath("Placed/Gun"));
+    w.step(1.0f / 60);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(w.physics().raycast(engine::Ray{{3, 10, -4}, {0, -1, 0}}, hit, 100)) << "the ground's prepared shape stands";
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-4);
+
+    std::string error;
+    std::thread broken([&] {
+        try {
+            w.buildScene("Broken");
+        } catch (const DataError& e) {
+            error = e.what();
+        }
+    });
+    broken.join();
+    EXPECT_NE(error.find("scenes/Broken.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("sped"), std::string::npos) << error;
 }
 
 // A world whose own data is broken is refused as a whole and leaves no trace behind: the world that
