@@ -452,6 +452,8 @@ std::vector<GameObject*> World::buildSceneFromJson(const Json& scene, const std:
         if (o->activeSelf())
             for (auto& c : o->components_)
                 if (auto* mesh = dynamic_cast<MeshCollider*>(c.get()); mesh && mesh->enabled_) physics_->prepareMeshShape(*mesh);
+    // So are the vertices a window's renderer sends of each mesh drawn (the terrain's take 6-7 ms).
+    if (!options_.headless) RenderSystem::prepareMeshes(created);
     gCurrent = saved;
     return created;
 }

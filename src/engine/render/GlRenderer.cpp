@@ -38,6 +38,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshChunks.h"
+#include "engine/render/MeshPacking.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MipChain.h"
 #include "engine/render/Particles.h"
@@ -70,36 +71,9 @@ void setVertexLayout() {
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
 }
 
-// A mesh's vertices as they go up to the driver, which keeps them for as long as the mesh is drawn:
-// the position as floats, the normal as signed 16-bit fractions (the shader normalises it), then the
-// colour as 16-bit fractions when the mesh is not all white and the texture coordinates when it has
-// any. 28 bytes a vertex for a coloured model instead of the stream's 48, and within 1/65,535 of the
-// floats, which a picture of 8-bit colours cannot show. An attribute left out reads as a constant
-// (see drawInstance).
-struct MeshLayout {
-    bool colors = false, uvs = false;
-    GLsizei stride() const { return 12 + 8 + (colors ? 8 : 0) + (uvs ? 8 : 0); }
-};
-
-std::int16_t snorm16(float v) { return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)); }
-std::uint16_t unorm16(float v) { return static_cast<std::uint16_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)); }
-
-// Packs one vertex at out (layout.stride() bytes).
-void packVertex(const MeshLayout& layout, const Vec3& p, const Vec3& n, const Vec4& c, const Vec2& uv, std::uint8_t* out) {
-    std::memcpy(out, &p.x, 12);
-    const std::int16_t normal[4] = {snorm16(n.x), snorm16(n.y), snorm16(n.z), 0};
-    std::memcpy(out + 12, normal, 8);
-    std::size_t at = 20;
-    if (layout.colors) {
-        const std::uint16_t colour[4] = {unorm16(c.x), unorm16(c.y), unorm16(c.z), unorm16(c.w)};
-        std::memcpy(out + at, colour, 8);
-        at += 8;
-    }
-    if (layout.uvs) std::memcpy(out + at, &uv.x, 8);
-}
-
+// The attributes of a packed mesh (MeshPacking.h); one left out reads as a constant (see drawInstance).
 void setMeshLayout(const MeshLayout& layout) {
-    const GLsizei stride = layout.stride();
+    const GLsizei stride = static_cast<GLsizei>(layout.stride());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
@@ -146,12 +120,7 @@ constexpr GLbitfield kDepthClear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 struct GlRenderer::Impl {
     // A run of a mesh's triangles that lie together, with their bounds (in the mesh's space), and the
     // smaller runs it is made of, for leaving out what lies hidden under opaque boxes.
-    struct Chunk {
-        GLint first = 0;
-        GLsizei count = 0;
-        Bounds bounds;
-        std::uint32_t firstPiece = 0, pieceCount = 0;
-    };
+    using Chunk = MeshRun;
     struct GpuMesh {
         GLuint vao = 0, vbo = 0;
         GLsizei count = 0;
@@ -430,61 +399,20 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
         return &meshes[index - 1];
     if (mesh.positions.empty()) return nullptr;
     const std::size_t n = mesh.positions.size();
-    const bool haveNormals = mesh.normals.size() == n;
-    const bool haveColors = mesh.colors.size() == n;
-    const bool haveUvs = mesh.uvs.size() == n;
+    // Packed while the scene was built, or now.
+    PackedMesh packed = mesh.packed && mesh.packed->sourceSize == n ? std::move(*mesh.packed) : packMesh(mesh);
+    mesh.packed.reset();
     GpuMesh g;
     g.mesh = &mesh;
     g.sourceSize = n;
     g.count = static_cast<GLsizei>(n);
-    g.layout.colors = haveColors && std::any_of(mesh.colors.begin(), mesh.colors.end(), [](const Vec4& c) { return c != Vec4{1, 1, 1, 1}; });
-    g.layout.uvs = haveUvs;
-    g.box = isClosedBox(mesh);
-    // A large mesh goes up in chunk order, each chunk one run of the buffer.
-    std::vector<std::uint32_t> order;
-    for (const MeshChunk& c : chunkTriangles(mesh.positions, mesh.bounds, order))
-        g.chunks.push_back({static_cast<GLint>(c.firstTriangle * 3), static_cast<GLsizei>(c.triangleCount * 3), c.bounds});
-    const std::size_t stride = static_cast<std::size_t>(g.layout.stride());
-    std::vector<std::uint8_t> bytes(n * stride);
-    bool flat = true;   // every normal is its face's, as one made from the positions would be
-    for (std::size_t t = 0; t < n / 3; ++t) {
-        const std::size_t from = (order.empty() ? t : order[t]) * 3;
-        Vec3 faceNormal{0, 1, 0};
-        const Vec3 c = glm::cross(mesh.positions[from + 1] - mesh.positions[from], mesh.positions[from + 2] - mesh.positions[from]);
-        const float len = glm::length(c);
-        if (len > 0) faceNormal = c / len;
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::size_t i = from + k;
-            flat = flat && (!haveNormals || mesh.normals[i] == faceNormal);
-            packVertex(g.layout, mesh.positions[i], haveNormals ? mesh.normals[i] : faceNormal,
-                       haveColors ? mesh.colors[i] : Vec4{1, 1, 1, 1}, haveUvs ? mesh.uvs[i] : Vec2{0, 0},
-                       &bytes[(t * 3 + k) * stride]);
-        }
-    }
-    for (std::size_t i = n / 3 * 3; i < n; ++i)   // corners of no whole triangle, never drawn
-        packVertex(g.layout, mesh.positions[i], Vec3{0, 1, 0}, Vec4{1, 1, 1, 1}, Vec2{0, 0}, &bytes[i * stride]);
-    // Each chunk in pieces of consecutive triangles (a row or two of the terrain's cells), small
-    // enough to lie wholly under a menu's apron.
-    constexpr GLsizei kPieceVertices = 3 * 8;
-    auto corner = [&](GLint v) {
-        const std::size_t t = static_cast<std::size_t>(v) / 3;
-        return mesh.positions[(order.empty() ? t : order[t]) * 3 + static_cast<std::size_t>(v) % 3];
-    };
-    for (Chunk& c : g.chunks) {
-        c.firstPiece = static_cast<std::uint32_t>(g.pieces.size());
-        for (GLint first = c.first; first < c.first + c.count; first += kPieceVertices) {
-            Chunk piece;
-            piece.first = first;
-            piece.count = std::min(kPieceVertices, c.first + c.count - first);
-            piece.bounds = {corner(first), corner(first)};
-            for (GLint v = first; v < first + piece.count; ++v) {
-                piece.bounds.min = glm::min(piece.bounds.min, corner(v));
-                piece.bounds.max = glm::max(piece.bounds.max, corner(v));
-            }
-            g.pieces.push_back(piece);
-        }
-        c.pieceCount = static_cast<std::uint32_t>(g.pieces.size()) - c.firstPiece;
-    }
+    g.layout = packed.layout;
+    g.box = packed.box;
+    g.chunks = std::move(packed.chunks);
+    g.pieces = std::move(packed.pieces);
+    const std::vector<std::uint8_t>& bytes = packed.bytes;
+    const bool haveNormals = mesh.normals.size() == n;
+    const bool flat = packed.flatNormals;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);

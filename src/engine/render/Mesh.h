@@ -19,6 +19,8 @@ struct Bounds {
     Vec3 extents() const { return (max - min) * 0.5f; }
 };
 
+struct PackedMesh;
+
 struct Mesh {
     static constexpr const char* kKind = "mesh";
     std::string name;
@@ -30,6 +32,9 @@ struct Mesh {
     Bounds bounds;
 
     std::uintptr_t gpuHandle = 0;   // renderer's own
+    // Its vertices packed for the GL renderer ahead of its first upload (a scene's building does it),
+    // which takes them; empty otherwise.
+    std::shared_ptr<PackedMesh> packed;
     void computeBounds();
     void computeFlatNormals();
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshPacking.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/Gui.h"
@@ -39,6 +41,16 @@ void RenderSystem::remove(Camera& c) {
     removeKeepingOrder(cameras_, c);
     removeKeepingOrder(sortedCameras_, c);
 }
+void RenderSystem::prepareMeshes(const std::vector<GameObject*>& objects) {
+    for (GameObject* o : objects) {
+        if (!o->activeSelf()) continue;
+        auto* r = o->getComponent<MeshRenderer>();
+        Mesh* mesh = r ? r->mesh.get() : nullptr;
+        if (!mesh || mesh->gpuHandle || mesh->packed || mesh->positions.empty()) continue;
+        mesh->packed = std::make_shared<PackedMesh>(packMesh(*mesh));
+    }
+}
+
 void RenderSystem::add(MeshRenderer& r) { addOnce(renderers_, r); }
 void RenderSystem::remove(MeshRenderer& r) {
     removeKeepingOrder(renderers_, r);

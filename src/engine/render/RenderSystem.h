@@ -15,6 +15,7 @@
 namespace engine {
 
 class World;
+class GameObject;
 class Camera;
 class MeshRenderer;
 class TextMesh;
@@ -64,6 +65,10 @@ public:
     const std::vector<TextMesh*>& textMeshes() const { return texts_; }
     // The cameras ordered by depth (ties in creation order), sorted afresh on each call.
     const std::vector<Camera*>& camerasByDepth();
+
+    // Packs the meshes of these objects' renderers for the GL renderer ahead of their first upload
+    // (a windowed start's building of its first scene does this on its thread); one a mesh, once.
+    static void prepareMeshes(const std::vector<GameObject*>& objects);
 
     // Component bookkeeping (onEnable / onDisable).
     void add(Camera& c);

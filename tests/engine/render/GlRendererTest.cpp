@@ -2,12 +2,15 @@
 #include "engine/render/GlRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <stb_image.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -205,6 +208,32 @@ TEST_F(GlRendererWindow, AMeshUploadedAgainAfterItsNormalsWentLooksTheSame) {
     step();
     EXPECT_TRUE(pixels == first) << "the same picture from the normals made again";
     EXPECT_TRUE(near(at(32, 60), {128, 128, 128})) << "the floor's top, lit";
+}
+
+TEST_F(GlRendererWindow, MeshesPackedAheadOnAnotherThreadLookAsThosePackedAtTheirUpload) {
+    // A windowed start packs its first scene's meshes on the thread that builds it; the renderer's
+    // upload takes what was packed and lets it go, and the picture is the one it packs itself.
+    auto painted = engine::Mesh::makeBuiltin("quad");
+    ASSERT_TRUE(painted);
+    for (std::size_t i = 0; i < painted->colors.size(); ++i) painted->colors[i] = engine::Vec4{0.25f, 0.5f, 1.0f, 1};
+    world->assets().add("painted", std::move(painted));
+    Json quad{{"name", "Painted"}, {"position", {-1, 0, 5}}, {"scale", {2, 2, 1}},
+              {"components", {{"MeshRenderer", {{"mesh", "painted"}, {"material", "White"}}}}}};
+    frame({quad, box("Floor", "LitGrey", {0, -3, 10}, {20, 1, 20})});
+    const std::vector<std::uint8_t> packedAtUpload = pixels;
+
+    engine::Mesh* cube = world->assets().get<engine::Mesh>("cube");
+    engine::Mesh* paintedMesh = world->assets().get<engine::Mesh>("painted");
+    ASSERT_TRUE(cube && paintedMesh);
+    cube->gpuHandle = 0;   // as meshes this renderer never saw
+    paintedMesh->gpuHandle = 0;
+    std::thread packer([this] { engine::RenderSystem::prepareMeshes(world->objects()); });
+    packer.join();
+    ASSERT_TRUE(cube->packed && paintedMesh->packed);
+    step();
+    EXPECT_FALSE(cube->packed) << "the upload took what was packed";
+    EXPECT_FALSE(paintedMesh->packed);
+    EXPECT_TRUE(pixels == packedAtUpload) << "the same picture";
 }
 
 TEST_F(GlRendererWindow, BlendedSurfacesMixWithWhatIsBehindThem) {
