@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <chrono>
 #include <cstring>
 #include <deque>
 
@@ -35,6 +36,7 @@
 #include "engine/render/GlParticles.h"
 #include "engine/render/GlPrograms.h"
 #include "engine/render/GlStaticPicture.h"
+#include "engine/render/GroundRows.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshChunks.h"
@@ -130,6 +132,7 @@ struct GlRenderer::Impl {
         MeshLayout layout;
         std::vector<Chunk> pieces;    // of the chunks, in order
         bool box = false;             // exactly its bounding box (isClosedBox)
+        std::shared_future<HeightField> ground;   // of a large mesh, which may be one (the terrain)
     };
     struct GpuTexture {
         GLuint id = 0;
@@ -410,6 +413,7 @@ const GlRenderer::Impl::GpuMesh* GlRenderer::Impl::upload(Mesh& mesh) {
     g.box = packed.box;
     g.chunks = std::move(packed.chunks);
     g.pieces = std::move(packed.pieces);
+    g.ground = std::move(packed.ground);
     const std::vector<std::uint8_t>& bytes = packed.bytes;
     const bool haveNormals = mesh.normals.size() == n;
     const bool flat = packed.flatNormals;
@@ -869,6 +873,14 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     // the rasteriser would still visit every one of their pixels: the sky keeps out of them.
     int first = 0, last = 0;
     coveredRows.uncovered(first, last);
+    // The same goes for the rows a height field fills end to end (the flight's terrain, below the
+    // horizon: two thirds of the screen).
+    for (const Instance& in : instances) {
+        const std::shared_future<HeightField>& ground = in.mesh->ground;
+        if (!ground.valid() || ground.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        if (ground.get().valid && !isBlended(*in.material, in.renderer->tint))
+            narrowToOpenRows(ground.get(), in.model, view.viewProj, view.height, first, last);
+    }
     if (first >= last) return;
     // Only the dome's quads that may reach those rows inside the view are sent: the rest would pass
     // the vertex stage to be clipped or scissored away.

@@ -42,6 +42,17 @@ PackedMesh packMesh(const Mesh& mesh) {
     std::vector<std::uint32_t> order;
     for (const MeshChunk& c : chunkTriangles(mesh.positions, mesh.bounds, order))
         g.chunks.push_back({static_cast<int>(c.firstTriangle * 3), static_cast<int>(c.triangleCount * 3), c.bounds});
+    // Whether a large mesh is a height field, which keeps the sky out of the rows it fills: 3-6 ms
+    // for the terrain, on a thread of its own, which the start would otherwise wait for.
+    if (!g.chunks.empty()) {
+#ifdef __EMSCRIPTEN__
+        std::promise<HeightField> known;
+        known.set_value(heightFieldOf(mesh.positions));
+        g.ground = known.get_future().share();
+#else
+        g.ground = std::async(std::launch::async, [positions = mesh.positions] { return heightFieldOf(positions); }).share();
+#endif
+    }
     const std::size_t stride = static_cast<std::size_t>(g.layout.stride());
     g.bytes.resize(n * stride);
     for (std::size_t t = 0; t < n / 3; ++t) {

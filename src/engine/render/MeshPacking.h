@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <vector>
 
+#include "engine/render/GroundRows.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -38,6 +40,7 @@ struct PackedMesh {
     std::vector<MeshRun> pieces;         // of the chunks, in order
     bool box = false;                    // exactly its bounding box (isClosedBox)
     bool flatNormals = true;             // every normal is its face's, as one made from the positions would be
+    std::shared_future<HeightField> ground;   // of a large mesh (not valid for others), worked out on a thread
 };
 
 // Packs one vertex at out (layout.stride() bytes).
