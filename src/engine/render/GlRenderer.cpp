@@ -36,6 +36,7 @@
 #include "engine/render/GlParticles.h"
 #include "engine/render/GlPrograms.h"
 #include "engine/render/GlStaticPicture.h"
+#include "engine/render/GlStillBackground.h"
 #include "engine/render/GroundRows.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -179,6 +180,8 @@ struct GlRenderer::Impl {
         GLint x = 0, y = 0;           // its rectangle of the screen, in pixels
         GLsizei width = 0, height = 0;
         bool partial = false;         // the rectangle is not the whole screen (scissored)
+        bool clipped = false;         // drawn only inside clip (x, y, width, height), scissored
+        std::array<GLint, 4> clip{};
     };
 
     GlPrograms programs;
@@ -198,6 +201,15 @@ struct GlRenderer::Impl {
         std::unique_ptr<GlStaticPicture> picture;
     };
     std::vector<Picture> pictures;
+    // The still part of a camera's picture (the idle main menu's), and this frame's cameras by depth.
+    GlStillBackground still;
+    std::vector<GlStillBackground::Draw> stillDraws;
+    std::vector<bool> stillMask;      // which of the opaque draws, in their order, are in it
+    std::vector<bool> inRegion;       // which of them reach the rectangle that changed
+    std::vector<bool> blendedStill, blendedInRegion;   // the same for the blended queue
+    std::vector<bool> stillScratch;
+    int framesFromStill = 0;          // frames drawn from it so far (tests)
+    std::vector<const Camera*> frameCameras;
     int maxTextureSize = 0;
     Font fonts[2];                    // regular, bold; rasterised when a text first needs them
     std::vector<Vertex> streamVerts;
@@ -258,9 +270,15 @@ struct GlRenderer::Impl {
                      const GlStaticPicture::Look& look, int width, int height);
     void drawPicture(const GlStaticPicture& picture);
     void leaveOutHidden(const Camera& camera);
-    void drawOpaque();
+    GlStillBackground::Plan planStill(World& world, const Camera& camera, bool partial);
+    void sortOpaque();
+    bool changedRegion(const Camera& camera);
+    // The opaque draws, or only those that are (or are not) in the still picture.
+    void drawOpaque(const std::vector<bool>* still = nullptr, bool inPicture = false);
     void drawSky(const Camera& camera);
-    void drawBlended();
+    void sortBlended();
+    // The blended queue, or only the things that are (or are not) marked.
+    void drawBlended(const std::vector<bool>* only = nullptr, bool marked = true);
     void uploadParticles();
 
     GlMeshProgram* use(unsigned variant);
@@ -454,6 +472,8 @@ GLuint GlRenderer::Impl::upload(Texture& tex) {
 
 int GlRenderer::lastDrawCalls() const { return impl_->lastDrawCalls; }
 
+int GlRenderer::framesFromStillPicture() const { return impl_->framesFromStill; }
+
 bool GlRenderer::compilesVariant(unsigned variant) { return variant < kVariantCount && impl_->programs.mesh(variant); }
 
 unsigned GlRenderer::glTexture(Texture& texture) { return impl_->upload(texture); }
@@ -468,6 +488,8 @@ void GlRenderer::beginFrame(World& world) {
     g.screenCleared = false;
     g.depthClearsOwed.clear();
     if (g.skipFrame) return;
+    const std::vector<Camera*>& cameras = world.render().camerasByDepth();
+    g.frameCameras.assign(cameras.begin(), cameras.end());
     glViewport(0, 0, g.width, g.height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -509,12 +531,46 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
 
     g.beginView(world, cam, vx, vy, vw, vh);
     g.collect(world, cam, visible, picture ? staticLayers : 0);
-    g.clearView(world, cam, !g.opaque.empty() || picture, vx, vy, vw, vh);
+    const bool writesDepth = !g.opaque.empty() || picture;
     g.leaveOutHidden(cam);
-    g.drawOpaque();
+    g.sortOpaque();
+    using Plan = GlStillBackground::Plan;
+    Plan plan = picture ? Plan::Draw : g.planStill(world, cam, partial);
+    if (plan == Plan::Take && !g.still.beginTake(g.programs, g.width, g.height)) {
+        log::warning("every frame is drawn whole: this context cannot keep a still picture in a framebuffer");
+        g.still.disable();
+        plan = Plan::Draw;
+    }
+    if (plan == Plan::Take) {
+        // The still draws and the sky alone, kept; then the frame as always, from its clear.
+        g.clearView(world, cam, writesDepth, vx, vy, vw, vh);
+        g.drawOpaque(&g.stillMask, true);
+        if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
+        g.drawBlended(&g.blendedStill, true);
+        g.still.capture(vx, vy);
+        g.beginOpaqueState();
+    }
+    // From the picture, only the rectangle of the screen that what changed can reach is drawn again,
+    // with everything in it as always; the rest of the screen is the picture.
+    const bool fromPicture = plan == Plan::Restore && g.changedRegion(cam);
+    if (fromPicture) {
+        ++g.framesFromStill;
+        g.still.restore(vx, vy);
+        g.bound = nullptr;
+        g.beginOpaqueState();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(g.view.clip[0], g.view.clip[1], g.view.clip[2], g.view.clip[3]);
+        g.view.clipped = true;
+    }
+    g.clearView(world, cam, writesDepth, vx, vy, vw, vh);
+    g.drawOpaque(fromPicture ? &g.inRegion : nullptr, true);
     if (picture) g.drawPicture(*picture);
     if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
-    g.drawBlended();
+    g.drawBlended(fromPicture ? &g.blendedInRegion : nullptr, true);
+    if (fromPicture) {
+        g.view.clipped = false;
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -532,6 +588,7 @@ void GlRenderer::Impl::beginView(World& world, Camera& cam, GLint vx, GLint vy, 
     view.width = vw;
     view.height = vh;
     view.partial = vx != 0 || vy != 0 || vw != width || vh != height;
+    view.clipped = false;
     if (view.partial) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(vx, vy, vw, vh);
@@ -858,10 +915,158 @@ void GlRenderer::Impl::leaveOutHidden(const Camera& cam) {
                   blended.end());
 }
 
-void GlRenderer::Impl::drawOpaque() {
+void GlRenderer::Impl::sortOpaque() {
     // Nearest first: what they cover fails the depth test before it is shaded.
     std::stable_sort(opaque.begin(), opaque.end(), [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.depth < b.depth; });
-    for (const OpaqueDraw& d : opaque) drawInstance(instances[d.instance], d.first, d.count);
+}
+
+void GlRenderer::Impl::drawOpaque(const std::vector<bool>* still, bool inPicture) {
+    for (std::size_t i = 0; i < opaque.size(); ++i)
+        if (!still || (*still)[i] == inPicture) drawInstance(instances[opaque[i].instance], opaque[i].first, opaque[i].count);
+}
+
+// The rectangle of the screen (view.clip) that this frame's changed opaque draws and blended things
+// may reach, from their bounds with two pixels to spare, and which opaque draws reach it
+// (inRegion); false when it is most of the view or not known (particles, a box through the eye's
+// plane), and the camera is drawn whole.
+bool GlRenderer::Impl::changedRegion(const Camera&) {
+    GLint x0 = view.x + view.width, y0 = view.y + view.height, x1 = view.x, y1 = view.y;
+    bool known = true;
+    // The screen rectangle of a box (its centre and half axes, in the world), added when `grow`;
+    // false when the box reaches behind the eye.
+    auto rectOf = [&](const glm::mat4& model, const Bounds& b, std::array<GLint, 4>& r) {
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 corner{(k & 1) ? b.max.x : b.min.x, (k & 2) ? b.max.y : b.min.y, (k & 4) ? b.max.z : b.min.z};
+            const glm::vec4 c = view.viewProj * (model * glm::vec4(corner, 1.0f));
+            if (!(c.w > 1e-4f)) return false;
+            minX = std::min(minX, c.x / c.w), maxX = std::max(maxX, c.x / c.w);
+            minY = std::min(minY, c.y / c.w), maxY = std::max(maxY, c.y / c.w);
+        }
+        auto px = [&](float ndc, GLint origin, GLsizei size) {
+            return origin + static_cast<GLint>(std::clamp((ndc * 0.5f + 0.5f) * float(size), -4.0f, float(size) + 4.0f));
+        };
+        r = {px(minX, view.x, view.width) - 2, px(minY, view.y, view.height) - 2, px(maxX, view.x, view.width) + 3,
+             px(maxY, view.y, view.height) + 3};
+        return true;
+    };
+    auto grow = [&](const glm::mat4& model, const Bounds& b) {
+        std::array<GLint, 4> r;
+        if (!rectOf(model, b, r)) return void(known = false);
+        x0 = std::min(x0, r[0]), y0 = std::min(y0, r[1]), x1 = std::max(x1, r[2]), y1 = std::max(y1, r[3]);
+    };
+    for (std::size_t i = 0; i < opaque.size() && known; ++i)
+        if (!stillMask[i]) grow(instances[opaque[i].instance].model, instances[opaque[i].instance].mesh->mesh->bounds);
+    for (std::size_t i = 0; i < blended.size() && known; ++i) {
+        const BlendedDraw& q = blended[i];
+        if (q.kind == BlendedKind::Particle) return false;
+        if (q.kind == BlendedKind::Mesh) {
+            if (!blendedStill[i]) grow(instances[q.instance].model, instances[q.instance].mesh->mesh->bounds);
+        } else {
+            const Font& f = font(q.text->bold);
+            if (!f.ok) continue;
+            glyphs.clear();
+            f.atlas.layout(q.text->text, q.text->anchor, glyphs);
+            Bounds b{{1e30f, 1e30f, 0}, {-1e30f, -1e30f, 0}};
+            const float cs = q.text->characterSize;
+            for (const GlyphQuad& g : glyphs) {
+                b.min.x = std::min(b.min.x, std::min(g.x0, g.x1) * cs), b.max.x = std::max(b.max.x, std::max(g.x0, g.x1) * cs);
+                b.min.y = std::min(b.min.y, std::min(g.y0, g.y1) * cs), b.max.y = std::max(b.max.y, std::max(g.y0, g.y1) * cs);
+            }
+            if (!glyphs.empty()) grow(modelMatrix(q.text->transform()), b);
+        }
+    }
+    if (!known) return false;
+    x0 = std::max(x0, view.x), y0 = std::max(y0, view.y);
+    x1 = std::min(x1, view.x + view.width), y1 = std::min(y1, view.y + view.height);
+    if (x1 <= x0 || y1 <= y0) x1 = x0, y1 = y0;   // nothing changed: the picture alone
+    // Past half the view, drawing it whole costs about as much as the picture and the rectangle.
+    if (double(x1 - x0) * double(y1 - y0) > 0.5 * double(view.width) * double(view.height)) return false;
+    view.clip = {x0, y0, x1 - x0, y1 - y0};
+    inRegion.assign(opaque.size(), false);
+    for (std::size_t i = 0; i < opaque.size(); ++i) {
+        if (!stillMask[i] || x1 == x0) {
+            inRegion[i] = !stillMask[i];
+            continue;
+        }
+        const Instance& in = instances[opaque[i].instance];
+        // A run of a large mesh's triangles by the bounds of the chunk it lies in.
+        const Bounds* bounds = &in.mesh->mesh->bounds;
+        const std::vector<Chunk>& chunks = in.mesh->chunks;
+        const auto after = std::upper_bound(chunks.begin(), chunks.end(), opaque[i].first,
+                                            [](GLint first, const Chunk& c) { return first < c.first; });
+        if (after != chunks.begin()) bounds = &std::prev(after)->bounds;
+        std::array<GLint, 4> r;
+        inRegion[i] = !rectOf(in.model, *bounds, r) || (r[0] < x1 && r[2] > x0 && r[1] < y1 && r[3] > y0);
+    }
+    blendedInRegion.assign(blended.size(), true);
+    for (std::size_t i = 0; i < blended.size(); ++i) {
+        if (!blendedStill[i]) continue;
+        const Instance& in = instances[blended[i].instance];
+        std::array<GLint, 4> r;
+        blendedInRegion[i] = x1 > x0 && (!rectOf(in.model, in.mesh->mesh->bounds, r) || (r[0] < x1 && r[2] > x0 && r[1] < y1 && r[3] > y0));
+    }
+    return true;
+}
+
+// Whether this camera's frame starts from its still picture, takes it, or is drawn whole. Only a
+// camera over the whole screen that fills it (a sky or a colour) can: its picture then owes nothing
+// to what was on the screen before. The screen's depth is not written when the camera draws from its
+// picture, so no later camera may keep the depth buffer as it finds it.
+GlStillBackground::Plan GlRenderer::Impl::planStill(World& world, const Camera& cam, bool partial) {
+    stillMask.assign(opaque.size(), false);
+    blendedStill.assign(blended.size(), false);
+    if (still.disabled() || partial || opaque.empty()) return GlStillBackground::Plan::Draw;
+    if (cam.clearFlags != CameraClear::Skybox && cam.clearFlags != CameraClear::SolidColor) return GlStillBackground::Plan::Draw;
+    const auto self = std::find(frameCameras.begin(), frameCameras.end(), &cam);
+    if (self == frameCameras.end()) return GlStillBackground::Plan::Draw;
+    for (auto c = self + 1; c != frameCameras.end(); ++c)
+        if ((*c)->clearFlags == CameraClear::Nothing) return GlStillBackground::Plan::Draw;
+    GlStillBackground::View v;
+    v.viewProj = view.viewProj;
+    v.position = view.position;
+    v.x = view.x;
+    v.y = view.y;
+    v.width = view.width;
+    v.height = view.height;
+    v.screenWidth = width;
+    v.screenHeight = height;
+    v.clear = static_cast<int>(cam.clearFlags);
+    v.orthographic = cam.orthographic;
+    v.background = cam.backgroundColor;
+    v.settings = world.renderSettings();
+    stillDraws.clear();
+    auto key = [&](const Instance& in, GLint first, GLsizei count) {
+        GlStillBackground::Draw k;
+        k.renderer = in.renderer;
+        k.object = in.renderer->gameObject().instanceId();
+        k.mesh = in.mesh;
+        k.material = in.material;
+        k.texture = in.material->texture.get();
+        k.color = in.material->color * in.renderer->tint;
+        k.emissive = in.material->emissive;
+        k.unlit = in.material->unlit;
+        k.doubleSided = in.material->doubleSided;
+        k.mirrored = in.mirrored;
+        // An opaque box or height field, which keeps the sky out of the rows it covers.
+        k.box = first >= 0 && (in.mesh->box || in.mesh->ground.valid());
+        k.model = in.model;
+        k.first = first;
+        k.count = count;
+        stillDraws.push_back(k);
+    };
+    for (const OpaqueDraw& d : opaque) key(instances[d.instance], d.first, d.count);
+    // Blended meshes that stay as they were are in the picture too, over the still scene; texts and
+    // particles are drawn each frame.
+    sortBlended();
+    for (const BlendedDraw& q : blended)
+        if (q.kind == BlendedKind::Mesh) key(instances[q.instance], -1, instances[q.instance].mesh->count);
+    std::vector<bool>& all = stillScratch;
+    const GlStillBackground::Plan plan = still.plan(cam.gameObject().instanceId(), v, stillDraws, all);
+    std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(opaque.size()), stillMask.begin());
+    for (std::size_t i = 0, m = opaque.size(); i < blended.size(); ++i)
+        if (blended[i].kind == BlendedKind::Mesh) blendedStill[i] = all[m++];
+    return plan;
 }
 
 void GlRenderer::Impl::drawSky(const Camera& cam) {
@@ -889,8 +1094,16 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     if (skyShown.empty()) return;
     const bool cut = first > 0 || last < view.height;
     if (cut) {
+        GLint y0 = view.y + first, y1 = view.y + last, x0 = view.x, x1 = view.x + view.width;
+        if (view.clipped) {
+            x0 = std::max(x0, view.clip[0]);
+            x1 = std::min(x1, view.clip[0] + view.clip[2]);
+            y0 = std::max(y0, view.clip[1]);
+            y1 = std::min(y1, view.clip[1] + view.clip[3]);
+            if (x0 >= x1 || y0 >= y1) return;
+        }
         glEnable(GL_SCISSOR_TEST);
-        glScissor(view.x, view.y + first, view.width, last - first);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
     }
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
@@ -909,20 +1122,29 @@ void GlRenderer::Impl::drawSky(const Camera& cam) {
     ++drawCalls;
     glDepthMask(GL_TRUE);
     if (cut) {
-        if (view.partial) glScissor(view.x, view.y, view.width, view.height);
+        if (view.clipped) glScissor(view.clip[0], view.clip[1], view.clip[2], view.clip[3]);
+        else if (view.partial) glScissor(view.x, view.y, view.width, view.height);
         else glDisable(GL_SCISSOR_TEST);
     }
 }
 
-void GlRenderer::Impl::drawBlended() {
-    if (blended.empty()) return;
+void GlRenderer::Impl::sortBlended() {
     std::stable_sort(blended.begin(), blended.end(), [](const BlendedDraw& a, const BlendedDraw& b) { return a.depth > b.depth; });
+}
+
+void GlRenderer::Impl::drawBlended(const std::vector<bool>* only, bool marked) {
+    if (blended.empty()) return;
+    sortBlended();
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     uploadParticles();
     std::size_t particlesDrawn = 0;
     for (std::size_t i = 0; i < blended.size(); ++i) {
         const BlendedDraw& q = blended[i];
+        if (only && (*only)[i] != marked) {
+            if (q.kind == BlendedKind::Particle) ++particlesDrawn;
+            continue;
+        }
         switch (q.kind) {
             case BlendedKind::Mesh: {
                 const Instance& in = instances[q.instance];
@@ -938,7 +1160,7 @@ void GlRenderer::Impl::drawBlended() {
             case BlendedKind::Particle: {
                 // The whole run of particles up to the next other thing, in one draw.
                 std::size_t end = i + 1;
-                while (end < blended.size() && blended[end].kind == BlendedKind::Particle) ++end;
+                while (end < blended.size() && blended[end].kind == BlendedKind::Particle && (!only || (*only)[end] == marked)) ++end;
                 if (!particleOrder.empty()) {
                     particles.draw(view.viewProj, particlesDrawn, end - i);
                     bound = nullptr;
@@ -1185,6 +1407,9 @@ void GlRenderer::present(World&) {
     g.pictures.erase(std::remove_if(g.pictures.begin(), g.pictures.end(),
                                     [](Impl::Picture& p) { return ++p.picture->unusedFrames > 120; }),
                      g.pictures.end());
+    // The still picture of a camera that has not drawn from it for half a second (it moves, or its
+    // scene is gone) is let go.
+    if (g.still.holdsMemory() && ++g.still.unusedFrames > 30) g.still.release();
     if (g.captureRequested && !g.skipFrame) {
         // Read before the swap: afterwards the back buffer's content is undefined.
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(g.width) * g.height * 4);

@@ -41,6 +41,8 @@ public:
 
     // Draw calls issued in the last frame (benchmarks).
     int lastDrawCalls() const;
+    // Frames a camera has started from its still picture so far (tests).
+    int framesFromStillPicture() const;
     // Whether the mesh shader variant (GlVariant bits) compiles and links here (tests).
     bool compilesVariant(unsigned variant);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/GlPrograms.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "TestPaths.h"
 
@@ -108,6 +111,14 @@ protected:
         for (auto it = render.begin(); it != render.end(); ++it) scene["render"][it.key()] = it.value();
         world->loadSceneFromJson(scene, "render-test.json");
         step();
+    }
+    // Loads the scene with these objects added, on a 64 x 64 screen, and draws nothing yet.
+    void load(const std::vector<Json>& objects) {
+        Json scene = Json::parse(kScene);
+        for (const Json& o : objects) scene["objects"].push_back(o);
+        world->device().screenWidth = 64;
+        world->device().screenHeight = 64;
+        world->loadSceneFromJson(scene, "render-test.json");
     }
     // Draws one more frame of the loaded scene and reads it back.
     void step() {
@@ -324,6 +335,72 @@ TEST_F(GlRendererWindow, ParticlesAreSoftDiscsThatCoverOrAddLightAndNeverFillThe
     EXPECT_TRUE(near(at(32, 32), {255, 0, 0})) << "behind the box";
     frame({wall, puff("Close", {0, 0, 10}, 12, {0, 0, 0, 1}, "", {0.15f, 0.35f})});
     EXPECT_TRUE(near(at(32, 32), {0, 0, 255})) << "a puff as tall as the view is gone";
+}
+
+TEST_F(GlRendererWindow, AStillSceneIsDrawnFromItsPictureWhichAnyChangeTakesAgain) {
+    // A wall, a red box and a hidden box stand still; a blue ball and a half green glass in front of
+    // the wall move every frame. Once the still part has held a few frames the camera starts from its
+    // picture; after each change every frame must be what a camera that never kept a picture draws.
+    auto& renderer = dynamic_cast<engine::GlRenderer&>(world->render().backend());
+    auto ball = [](const std::string& name, const std::string& material, engine::Vec3 p) {
+        Json b = box(name, material, p, {1, 1, 1});
+        b["components"]["MeshRenderer"]["mesh"] = "sphere";
+        return b;
+    };
+    Json added = box("Added", "Red", {1.5f, 1.5f, 7}, {1, 1, 1});
+    added["active"] = false;
+    const std::vector<Json> objects = {box("Far", "LitGrey", {0, 0, 20}, {12, 12, 1}), box("Still", "Red", {-1.5f, 0, 8}, {1, 1, 1}),
+                                       ball("Mover", "Blue", {0, -1, 6}), box("Glass", "GreenGlass", {1, 1, 9}, {1, 1, 1}),
+                                       added};
+    auto move = [&](int f) {
+        world->find("Mover")->transform().setPosition({0.15f * float(f % 12) - 0.8f, -1, 6});
+        world->find("Glass")->transform().setPosition({1, 1 - 0.1f * float(f % 7), 9});
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a still box moved", [&] { world->find("Still")->transform().setPosition({-1, 0.5f, 8}); }},
+        {"a still box recoloured", [&] { world->find("Still")->getComponent<engine::MeshRenderer>()->tint = {0, 1, 0, 1}; }},
+        {"a box added", [&] { world->findAny("Added")->setActive(true); }},
+        {"a still box removed", [&] { world->destroy(world->find("Still")); }},
+        {"the camera moved", [&] { world->find("Main Camera")->transform().setPosition({0.3f, 0.2f, 0}); }},
+        {"the camera turned", [&] { world->find("Main Camera")->transform().setEulerAngles({0, 4, 0}); }},
+        {"the sky changed", [&] { world->renderSettings().skyTop = {0, 0, 1}; }},
+        {"the screen resized", [&] {
+             world->device().screenWidth = 48;
+             world->device().screenHeight = 40;
+         }},
+    };
+    for (const Case& c : cases) {
+        load(objects);
+        const int before = renderer.framesFromStillPicture();
+        for (int f = 0; f < 10; ++f) {
+            move(f);
+            step();
+        }
+        EXPECT_GT(renderer.framesFromStillPicture(), before) << c.what << ": the frames before it came from the picture";
+        c.change();
+        const int changed = renderer.framesFromStillPicture();
+        std::vector<std::vector<std::uint8_t>> got;
+        for (int f = 10; f < 22; ++f) {
+            move(f);
+            step();
+            got.push_back(pixels);
+        }
+        EXPECT_GT(renderer.framesFromStillPicture(), changed) << c.what << ": the picture was taken again";
+        // The same frames drawn whole: the scene loaded afresh, changed the same way, drawn twice (the
+        // first frames of a scene never come from a picture; a removal takes a frame).
+        for (int f : {10, 11, 12, 15, 21}) {
+            load(objects);
+            c.change();
+            move(f);
+            step();
+            step();
+            EXPECT_TRUE(pixels == got[static_cast<std::size_t>(f - 10)]) << c.what << ", frame " << f;
+        }
+    }
 }
 
 TEST_F(GlRendererWindow, ATopDownMapDrawsItsStillLayersFromAPictureThatFollowsThem) {
