@@ -205,7 +205,9 @@ struct GlRenderer::Impl {
     GlStillBackground still;
     std::vector<GlStillBackground::Draw> stillDraws;
     std::vector<bool> stillMask;      // which of the opaque draws, in their order, are in it
-    std::vector<bool> inRegion;       // which of them reach the rectangle that changed
+    std::vector<std::array<GLint, 4>> regions;   // the rectangles that changed, and each draw's
+    std::vector<std::array<GLint, 4>> drawRects, blendedRects;
+    std::vector<bool> inRegion;       // which of them reach the rectangle being drawn
     std::vector<bool> blendedStill, blendedInRegion;   // the same for the blended queue
     std::vector<bool> stillScratch;
     int framesFromStill = 0;          // frames drawn from it so far (tests)
@@ -272,7 +274,8 @@ struct GlRenderer::Impl {
     void leaveOutHidden(const Camera& camera);
     GlStillBackground::Plan planStill(World& world, const Camera& camera, bool partial);
     void sortOpaque();
-    bool changedRegion(const Camera& camera);
+    bool changedRegions();
+    void enterRegion(const std::array<GLint, 4>& region);
     // The opaque draws, or only those that are (or are not) in the still picture.
     void drawOpaque(const std::vector<bool>* still = nullptr, bool inPicture = false);
     void drawSky(const Camera& camera);
@@ -550,26 +553,28 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
         g.still.capture(vx, vy);
         g.beginOpaqueState();
     }
-    // From the picture, only the rectangle of the screen that what changed can reach is drawn again,
-    // with everything in it as always; the rest of the screen is the picture.
-    const bool fromPicture = plan == Plan::Restore && g.changedRegion(cam);
-    if (fromPicture) {
+    // From the picture, only the rectangles of the screen that what changed can reach are drawn
+    // again, each with everything in it as always; the rest of the screen is the picture.
+    if (plan == Plan::Restore && g.changedRegions()) {
         ++g.framesFromStill;
         g.still.restore(vx, vy);
         g.bound = nullptr;
-        g.beginOpaqueState();
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(g.view.clip[0], g.view.clip[1], g.view.clip[2], g.view.clip[3]);
-        g.view.clipped = true;
-    }
-    g.clearView(world, cam, writesDepth, vx, vy, vw, vh);
-    g.drawOpaque(fromPicture ? &g.inRegion : nullptr, true);
-    if (picture) g.drawPicture(*picture);
-    if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
-    g.drawBlended(fromPicture ? &g.blendedInRegion : nullptr, true);
-    if (fromPicture) {
+        for (const std::array<GLint, 4>& r : g.regions) {
+            g.beginOpaqueState();
+            g.enterRegion(r);
+            g.clearView(world, cam, writesDepth, vx, vy, vw, vh);
+            g.drawOpaque(&g.inRegion, true);
+            if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
+            g.drawBlended(&g.blendedInRegion, true);
+        }
         g.view.clipped = false;
         glDisable(GL_SCISSOR_TEST);
+    } else {
+        g.clearView(world, cam, writesDepth, vx, vy, vw, vh);
+        g.drawOpaque();
+        if (picture) g.drawPicture(*picture);
+        if (cam.clearFlags == CameraClear::Skybox) g.drawSky(cam);
+        g.drawBlended();
     }
 
     glDepthMask(GL_TRUE);
@@ -925,15 +930,14 @@ void GlRenderer::Impl::drawOpaque(const std::vector<bool>* still, bool inPicture
         if (!still || (*still)[i] == inPicture) drawInstance(instances[opaque[i].instance], opaque[i].first, opaque[i].count);
 }
 
-// The rectangle of the screen (view.clip) that this frame's changed opaque draws and blended things
-// may reach, from their bounds with two pixels to spare, and which opaque draws reach it
-// (inRegion); false when it is most of the view or not known (particles, a box through the eye's
-// plane), and the camera is drawn whole.
-bool GlRenderer::Impl::changedRegion(const Camera&) {
-    GLint x0 = view.x + view.width, y0 = view.y + view.height, x1 = view.x, y1 = view.y;
-    bool known = true;
-    // The screen rectangle of a box (its centre and half axes, in the world), added when `grow`;
-    // false when the box reaches behind the eye.
+// The rectangles of the screen (regions: x0, y0, x1, y1, apart from each other) that this frame's
+// changed opaque draws, its blended meshes that are not still and its 3D texts may reach, from their
+// bounds with two pixels to spare, and the screen rectangle of every draw (drawRects, blendedRects;
+// the whole view where it is not known); false when they cover most of the view or are not known
+// (particles, a changed draw through the eye's plane), and the camera is drawn whole.
+bool GlRenderer::Impl::changedRegions() {
+    const std::array<GLint, 4> whole{view.x, view.y, view.x + view.width, view.y + view.height};
+    // The screen rectangle of a box; false when it reaches behind the eye.
     auto rectOf = [&](const glm::mat4& model, const Bounds& b, std::array<GLint, 4>& r) {
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
         for (int k = 0; k < 8; ++k) {
@@ -946,49 +950,17 @@ bool GlRenderer::Impl::changedRegion(const Camera&) {
         auto px = [&](float ndc, GLint origin, GLsizei size) {
             return origin + static_cast<GLint>(std::clamp((ndc * 0.5f + 0.5f) * float(size), -4.0f, float(size) + 4.0f));
         };
-        r = {px(minX, view.x, view.width) - 2, px(minY, view.y, view.height) - 2, px(maxX, view.x, view.width) + 3,
-             px(maxY, view.y, view.height) + 3};
+        r = {std::max(whole[0], px(minX, view.x, view.width) - 2), std::max(whole[1], px(minY, view.y, view.height) - 2),
+             std::min(whole[2], px(maxX, view.x, view.width) + 3), std::min(whole[3], px(maxY, view.y, view.height) + 3)};
         return true;
     };
-    auto grow = [&](const glm::mat4& model, const Bounds& b) {
-        std::array<GLint, 4> r;
-        if (!rectOf(model, b, r)) return void(known = false);
-        x0 = std::min(x0, r[0]), y0 = std::min(y0, r[1]), x1 = std::max(x1, r[2]), y1 = std::max(y1, r[3]);
+    regions.clear();
+    bool known = true;
+    auto add = [&](const std::array<GLint, 4>& r, bool changed) {
+        if (changed && r[0] < r[2] && r[1] < r[3]) regions.push_back(r);
     };
-    for (std::size_t i = 0; i < opaque.size() && known; ++i)
-        if (!stillMask[i]) grow(instances[opaque[i].instance].model, instances[opaque[i].instance].mesh->mesh->bounds);
-    for (std::size_t i = 0; i < blended.size() && known; ++i) {
-        const BlendedDraw& q = blended[i];
-        if (q.kind == BlendedKind::Particle) return false;
-        if (q.kind == BlendedKind::Mesh) {
-            if (!blendedStill[i]) grow(instances[q.instance].model, instances[q.instance].mesh->mesh->bounds);
-        } else {
-            const Font& f = font(q.text->bold);
-            if (!f.ok) continue;
-            glyphs.clear();
-            f.atlas.layout(q.text->text, q.text->anchor, glyphs);
-            Bounds b{{1e30f, 1e30f, 0}, {-1e30f, -1e30f, 0}};
-            const float cs = q.text->characterSize;
-            for (const GlyphQuad& g : glyphs) {
-                b.min.x = std::min(b.min.x, std::min(g.x0, g.x1) * cs), b.max.x = std::max(b.max.x, std::max(g.x0, g.x1) * cs);
-                b.min.y = std::min(b.min.y, std::min(g.y0, g.y1) * cs), b.max.y = std::max(b.max.y, std::max(g.y0, g.y1) * cs);
-            }
-            if (!glyphs.empty()) grow(modelMatrix(q.text->transform()), b);
-        }
-    }
-    if (!known) return false;
-    x0 = std::max(x0, view.x), y0 = std::max(y0, view.y);
-    x1 = std::min(x1, view.x + view.width), y1 = std::min(y1, view.y + view.height);
-    if (x1 <= x0 || y1 <= y0) x1 = x0, y1 = y0;   // nothing changed: the picture alone
-    // Past half the view, drawing it whole costs about as much as the picture and the rectangle.
-    if (double(x1 - x0) * double(y1 - y0) > 0.5 * double(view.width) * double(view.height)) return false;
-    view.clip = {x0, y0, x1 - x0, y1 - y0};
-    inRegion.assign(opaque.size(), false);
+    drawRects.resize(opaque.size());
     for (std::size_t i = 0; i < opaque.size(); ++i) {
-        if (!stillMask[i] || x1 == x0) {
-            inRegion[i] = !stillMask[i];
-            continue;
-        }
         const Instance& in = instances[opaque[i].instance];
         // A run of a large mesh's triangles by the bounds of the chunk it lies in.
         const Bounds* bounds = &in.mesh->mesh->bounds;
@@ -996,17 +968,68 @@ bool GlRenderer::Impl::changedRegion(const Camera&) {
         const auto after = std::upper_bound(chunks.begin(), chunks.end(), opaque[i].first,
                                             [](GLint first, const Chunk& c) { return first < c.first; });
         if (after != chunks.begin()) bounds = &std::prev(after)->bounds;
-        std::array<GLint, 4> r;
-        inRegion[i] = !rectOf(in.model, *bounds, r) || (r[0] < x1 && r[2] > x0 && r[1] < y1 && r[3] > y0);
+        if (!rectOf(in.model, *bounds, drawRects[i])) {
+            drawRects[i] = whole;
+            known = known && stillMask[i];
+        }
+        add(drawRects[i], !stillMask[i]);
     }
-    blendedInRegion.assign(blended.size(), true);
+    blendedRects.resize(blended.size());
     for (std::size_t i = 0; i < blended.size(); ++i) {
-        if (!blendedStill[i]) continue;
-        const Instance& in = instances[blended[i].instance];
-        std::array<GLint, 4> r;
-        blendedInRegion[i] = x1 > x0 && (!rectOf(in.model, in.mesh->mesh->bounds, r) || (r[0] < x1 && r[2] > x0 && r[1] < y1 && r[3] > y0));
+        const BlendedDraw& q = blended[i];
+        if (q.kind == BlendedKind::Particle) return false;
+        bool seen = false;
+        if (q.kind == BlendedKind::Mesh) {
+            seen = rectOf(instances[q.instance].model, instances[q.instance].mesh->mesh->bounds, blendedRects[i]);
+        } else {
+            const Font& f = font(q.text->bold);
+            glyphs.clear();
+            if (f.ok) f.atlas.layout(q.text->text, q.text->anchor, glyphs);
+            Bounds b{{1e30f, 1e30f, 0}, {-1e30f, -1e30f, 0}};
+            const float cs = q.text->characterSize;
+            for (const GlyphQuad& g : glyphs) {
+                b.min.x = std::min(b.min.x, std::min(g.x0, g.x1) * cs), b.max.x = std::max(b.max.x, std::max(g.x0, g.x1) * cs);
+                b.min.y = std::min(b.min.y, std::min(g.y0, g.y1) * cs), b.max.y = std::max(b.max.y, std::max(g.y0, g.y1) * cs);
+            }
+            seen = glyphs.empty() ? (blendedRects[i] = {0, 0, 0, 0}, true) : rectOf(modelMatrix(q.text->transform()), b, blendedRects[i]);
+        }
+        if (!seen) {
+            blendedRects[i] = whole;
+            known = known && blendedStill[i];
+        }
+        add(blendedRects[i], !blendedStill[i]);
     }
-    return true;
+    if (!known) return false;
+    // Rectangles that touch become one, until none do: each pixel is drawn in one of them.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < regions.size() && !merged; ++a)
+            for (std::size_t b = a + 1; b < regions.size() && !merged; ++b) {
+                std::array<GLint, 4>& p = regions[a];
+                const std::array<GLint, 4>& q = regions[b];
+                if (p[0] > q[2] || q[0] > p[2] || p[1] > q[3] || q[1] > p[3]) continue;
+                p = {std::min(p[0], q[0]), std::min(p[1], q[1]), std::max(p[2], q[2]), std::max(p[3], q[3])};
+                regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(b));
+                merged = true;
+            }
+    }
+    // Past half the view, drawing it whole costs about as much as the picture and the rectangles.
+    double area = 0;
+    for (const auto& r : regions) area += double(r[2] - r[0]) * double(r[3] - r[1]);
+    return area <= 0.5 * double(view.width) * double(view.height);
+}
+
+// Scissors the pass to one of the regions and marks the draws that reach it.
+void GlRenderer::Impl::enterRegion(const std::array<GLint, 4>& r) {
+    view.clip = {r[0], r[1], r[2] - r[0], r[3] - r[1]};
+    view.clipped = true;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.clip[0], view.clip[1], view.clip[2], view.clip[3]);
+    auto meets = [&](const std::array<GLint, 4>& d) { return d[0] < r[2] && d[2] > r[0] && d[1] < r[3] && d[3] > r[1]; };
+    inRegion.resize(opaque.size());
+    for (std::size_t i = 0; i < opaque.size(); ++i) inRegion[i] = meets(drawRects[i]);
+    blendedInRegion.resize(blended.size());
+    for (std::size_t i = 0; i < blended.size(); ++i) blendedInRegion[i] = meets(blendedRects[i]);
 }
 
 // Whether this camera's frame starts from its still picture, takes it, or is drawn whole. Only a
