@@ -557,7 +557,9 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
     // again, each with everything in it as always; the rest of the screen is the picture.
     if (plan == Plan::Restore && g.changedRegions()) {
         ++g.framesFromStill;
-        g.still.restore(vx, vy);
+        // One rectangle, which every pixel of is drawn again (as in a whole frame: a sky or a mesh
+        // on each), is left out of the picture's pass.
+        g.still.restore(vx, vy, g.regions.size() == 1 ? g.regions[0].data() : nullptr);
         g.bound = nullptr;
         for (const std::array<GLint, 4>& r : g.regions) {
             g.beginOpaqueState();

@@ -203,9 +203,8 @@ void GlStillBackground::capture(int x, int y) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFb_));
 }
 
-void GlStillBackground::restore(int x, int y) {
+void GlStillBackground::restore(int x, int y, const int* hole) {
     unusedFrames = 0;
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -214,7 +213,21 @@ void GlStillBackground::restore(int x, int y) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, pictureColor_);
     glBindVertexArray(showVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (!hole) {
+        glDisable(GL_SCISSOR_TEST);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+        // The bands above, below, left and right of the hole.
+        const int bands[4][4] = {{x, hole[3], x + width_, y + height_}, {x, y, x + width_, hole[1]},
+                                 {x, hole[1], hole[0], hole[3]}, {hole[2], hole[1], x + width_, hole[3]}};
+        glEnable(GL_SCISSOR_TEST);
+        for (const auto& b : bands) {
+            if (b[2] <= b[0] || b[3] <= b[1]) continue;
+            glScissor(b[0], b[1], b[2] - b[0], b[3] - b[1]);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
 }

@@ -81,9 +81,10 @@ public:
     // Copies the screen's colour at the camera's rectangle (x, y from the bottom left), holding its
     // still draws and sky, into the picture.
     void capture(int x, int y);
-    // Draws the picture onto the screen at the camera's rectangle, texel for texel, with the depth
-    // test on and nothing else enabled afterwards; its program is left bound.
-    void restore(int x, int y);
+    // Draws the picture onto the screen at the camera's rectangle, texel for texel, but for the hole
+    // (x0, y0, x1, y1 on the screen, inside the rectangle) when one is given, which the camera draws
+    // again whole; the depth test on and nothing else enabled afterwards, its program left bound.
+    void restore(int x, int y, const int* hole = nullptr);
     // Lets the picture go; the next take makes it again.
     void release();
     bool holdsMemory() const { return pictureFb_ != 0; }
