@@ -55,6 +55,15 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     if (code != kExitOk) return runner.finish(code);
     engine::World& world = *runner.world();
 
+    // SDL starts before the threads below do: starting it may fork a helper, which a lock held by
+    // another thread at that moment would hang (Platform.h).
+    std::string error;
+    run->platform = engine::Platform::startSubsystems(error);
+    if (!run->platform) {
+        err << "kestrava: cannot open a window: " << error << "\n";
+        return runner.finish(kExitFailure);
+    }
+
     // The first scene is built on a thread of its own while the window and the GL context open: reading
     // its files, its models, templates and the terrain's collision tree touch nothing of the window,
     // and nothing else touches the world until it has been built. Its log lines are held and written
@@ -84,9 +93,7 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     window.width = options.windowWidth;
     window.height = options.windowHeight;
     window.vsync = options.vsync;
-    std::string error;
-    run->platform = engine::Platform::create(window, error);
-    if (!run->platform) {
+    if (!run->platform->open(window, error)) {
         err << "kestrava: cannot open a window: " << error << "\n";
         built.wait();   // the world is not to go while the scene is being built in it
         return runner.finish(kExitFailure);

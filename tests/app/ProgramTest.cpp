@@ -111,14 +111,19 @@ TEST_P(ProgramBadData, ExitsThreeNamingTheFileAndThePlace) {
     EXPECT_FALSE(fs::exists(dir.file("prefs.db"))) << "bad data never touches the settings store";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ProgramBadData,
-                         ::testing::Values(BadData{"BadField", {"scenes/BadField.json", "fieldOfVeiw", "Main Camera", "unknown field"}},
-                                           BadData{"Truncated", {"scenes/Truncated.json", "line 4", "not valid JSON"}}),
-    testnames::by([](const BadData& c) { return std::string(c.scene); }));
+const BadData kBadData[] = {BadData{"BadField", {"scenes/BadField.json", "fieldOfVeiw", "Main Camera", "unknown field"}},
+                             BadData{"Truncated", {"scenes/Truncated.json", "line 4", "not valid JSON"}}};
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ProgramBadData, ::testing::ValuesIn(kBadData),
+                         testnames::by([](const BadData& c) { return std::string(c.scene); }));
 
 // In a window the first scene is built on a thread while the window opens: bad data stops the start
-// all the same, with the same message, and never reaches the settings store.
-TEST_P(ProgramBadData, ExitsThreeNamingTheFileAndThePlaceInAWindowToo) {
+// all the same, with the same message, and never reaches the settings store. (Suites that open a
+// window are named *Window: the sanitizer run checks them without the leak check, as Mesa's driver
+// keeps what it allocates.)
+class ProgramBadDataWindow : public ::testing::TestWithParam<BadData> {};
+
+TEST_P(ProgramBadDataWindow, ExitsThreeNamingTheFileAndThePlace) {
     std::string why;
     if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
     TempDir dir;
@@ -131,9 +136,12 @@ TEST_P(ProgramBadData, ExitsThreeNamingTheFileAndThePlaceInAWindowToo) {
     EXPECT_FALSE(fs::exists(dir.file("prefs.db"))) << "bad data never touches the settings store";
 }
 
+INSTANTIATE_TEST_SUITE_P(Scenes, ProgramBadDataWindow, ::testing::ValuesIn(kBadData),
+                         testnames::by([](const BadData& c) { return std::string(c.scene); }));
+
 // The scene built while the window opened is woken after the window's own lines, as it was loaded
 // after them before: the window's log line, then the load, then the frames.
-TEST(Program, AWindowedStartTracesTheWindowThenTheSceneThenItsFrames) {
+TEST(ProgramWindow, AStartTracesTheWindowThenTheSceneThenItsFrames) {
     std::string why;
     if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
     TempDir dir;

@@ -98,15 +98,25 @@ std::string sdlError() {
 
 // ---------------------------------------------------------------- window
 
+namespace {
+
+bool windowSizeIsPossible(const WindowOptions& options, std::string& error) {
+    if (options.width >= 1 && options.height >= 1 && options.width <= 16384 && options.height <= 16384) return true;
+    error = "window size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+            " is out of range (1..16384 on each side)";
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> Platform::create(const WindowOptions& options, std::string& error) {
-    if (options.width < 1 || options.height < 1 || options.width > 16384 || options.height > 16384) {
-        error = "window size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                " is out of range (1..16384 on each side)";
-        return nullptr;
-    }
-#ifdef KESTRAVA_HAS_GL_RENDERER
-    GlRenderer::prepareFonts();   // alongside the window's opening
-#endif
+    if (!windowSizeIsPossible(options, error)) return nullptr;
+    std::unique_ptr<Platform> p = startSubsystems(error);
+    if (!p || !p->open(options, error)) return nullptr;
+    return p;
+}
+
+std::unique_ptr<Platform> Platform::startSubsystems(std::string& error) {
     std::unique_ptr<Platform> p(new Platform());
     Uint32 wanted = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
     if (SDL_InitSubSystem(wanted) != 0) {
@@ -119,20 +129,31 @@ std::unique_ptr<Platform> Platform::create(const WindowOptions& options, std::st
         log::warning("gamepads are not available: " + why);
     }
     p->subsystems_ = wanted;
+    return p;
+}
 
+bool Platform::open(const WindowOptions& options, std::string& error) {
+    if (window_) {
+        error = "the window is open already";
+        return false;
+    }
+    if (!windowSizeIsPossible(options, error)) return false;
+#ifdef KESTRAVA_HAS_GL_RENDERER
+    GlRenderer::prepareFonts();   // alongside the window's opening
+#endif
     std::string coreError;
 #ifdef __EMSCRIPTEN__
     // A browser offers WebGL 2 (OpenGL ES 3.0) and nothing else.
-    if (!p->openWindow(options, true, coreError)) {
+    if (!openWindow(options, true, coreError)) {
         error = "no WebGL 2 context (" + coreError + ")";
-        return nullptr;
+        return false;
     }
 #else
-    if (!p->openWindow(options, false, coreError)) {
+    if (!openWindow(options, false, coreError)) {
         std::string esError;
-        if (!p->openWindow(options, true, esError)) {
+        if (!openWindow(options, true, esError)) {
             error = "no OpenGL 3.3 core context (" + coreError + ") and no OpenGL ES 3.0 context (" + esError + ")";
-            return nullptr;
+            return false;
         }
         log::info("OpenGL 3.3 core is not available (" + coreError + "); using OpenGL ES 3.0");
     }
@@ -140,20 +161,20 @@ std::unique_ptr<Platform> Platform::create(const WindowOptions& options, std::st
 
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
         log::warning("vsync is not available: " + sdlError());
-    p->fullscreen_ = std::make_unique<WindowFullscreen>(static_cast<SDL_Window*>(p->window_));
-    if (options.fullscreen) p->setFullscreen(true);
+    fullscreen_ = std::make_unique<WindowFullscreen>(static_cast<SDL_Window*>(window_));
+    if (options.fullscreen) setFullscreen(true);
 
     using GetString = const unsigned char* (*)(unsigned int);
     if (auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
         const unsigned char* version = getString(0x1F02);    // GL_VERSION
         const unsigned char* renderer = getString(0x1F01);   // GL_RENDERER
-        if (version) p->glVersion_ = reinterpret_cast<const char*>(version);
+        if (version) glVersion_ = reinterpret_cast<const char*>(version);
         int w = 0, h = 0;
-        p->drawableSize(w, h);
-        log::info("window " + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL " + p->glVersion_ +
+        drawableSize(w, h);
+        log::info("window " + std::to_string(w) + "x" + std::to_string(h) + ", OpenGL " + glVersion_ +
                   (renderer ? std::string(" on ") + reinterpret_cast<const char*>(renderer) : std::string()));
     }
-    return p;
+    return true;
 }
 
 bool Platform::openWindow(const WindowOptions& options, bool gles, std::string& error) {
@@ -212,6 +233,10 @@ Platform::~Platform() {
 
 bool Platform::attach(World& world, std::string& error) {
     detach();
+    if (!window_) {
+        error = "no window is open to attach to";
+        return false;
+    }
     auto* window = static_cast<SDL_Window*>(window_);
     world_ = &world;
     events_ = std::make_unique<SdlEvents>(world, window, fullscreen_.get());

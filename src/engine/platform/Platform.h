@@ -33,6 +33,14 @@ class Platform {
 public:
     // Null with the reason when SDL, the window or the GL context cannot be had.
     static std::unique_ptr<Platform> create(const WindowOptions& options, std::string& error);
+    // The same in two steps, for a start that does other work on threads while the window opens.
+    // SDL's subsystems start first, before the program starts any thread of its own: starting them may
+    // fork a helper (D-Bus launching a session bus when there is none), and a child forked while
+    // another thread holds a lock it needs (the allocator's) hangs before it can run the helper,
+    // and the parent with it, waiting for the helper's answer.
+    static std::unique_ptr<Platform> startSubsystems(std::string& error);
+    // Opens the window and its GL context (once); false with the reason.
+    bool open(const WindowOptions& options, std::string& error);
     ~Platform();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;

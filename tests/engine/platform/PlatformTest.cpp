@@ -147,6 +147,36 @@ TEST_F(PlatformWindow, OpensAGlContextAndFeedsTheWorld) {
     world.step(1.0f / 60);   // the world runs on without its window
 }
 
+// A start that works on threads while the window opens starts SDL first and opens the window after:
+// until then there is nothing to attach a world to, and the window opens once.
+TEST(PlatformWindowInSteps, AttachesOnlyOnceTheWindowIsOpenAndOpensItOnce) {
+    std::string why;
+    if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
+    std::string error;
+    std::unique_ptr<Platform> platform = Platform::startSubsystems(error);
+    ASSERT_NE(platform, nullptr) << error;
+    EXPECT_EQ(platform->sdlWindow(), nullptr);
+    World world;
+    EXPECT_FALSE(platform->attach(world, error));
+    EXPECT_NE(error.find("no window"), std::string::npos) << error;
+    EXPECT_EQ(world.inputSource(), nullptr) << "a refused attach leaves the world as it was";
+
+    WindowOptions options;
+    options.width = 0;
+    EXPECT_FALSE(platform->open(options, error));
+    EXPECT_NE(error.find("0x720"), std::string::npos) << error;
+    options.width = 320;
+    options.height = 180;
+    options.hidden = true;
+    if (!platform->open(options, error)) GTEST_SKIP() << "no GL window here: " << error;
+    EXPECT_NE(platform->glContext(), nullptr);
+    EXPECT_FALSE(platform->open(options, error));
+    EXPECT_NE(error.find("open already"), std::string::npos) << error;
+    EXPECT_TRUE(platform->attach(world, error)) << error;
+    EXPECT_NE(world.inputSource(), nullptr);
+    platform->detach();
+}
+
 TEST_F(PlatformWindow, ThePlatformMayGoBeforeItsWorld) {
     World world;
     platform->attach(world);
