@@ -157,8 +157,13 @@ bool GlStillBackground::makeTarget(int width, int height) {
     // copy from the window is a copy of memory where the driver can make it one.
     glGenTextures(1, &pictureColor_);
     glBindTexture(GL_TEXTURE_2D, pictureColor_);
+#ifdef __EMSCRIPTEN__
+    // WebGL has no GL_BGRA to name.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
     if (gl::isDesktop()) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -149,7 +149,7 @@ TEST_F(PlatformWindow, OpensAGlContextAndFeedsTheWorld) {
 
 // A start that works on threads while the window opens starts SDL first and opens the window after:
 // until then there is nothing to attach a world to, and the window opens once.
-TEST(PlatformWindowInSteps, AttachesOnlyOnceTheWindowIsOpenAndOpensItOnce) {
+TEST(PlatformStartedInStepsWindow, AttachesOnlyOnceTheWindowIsOpenAndOpensItOnce) {
     std::string why;
     if (!testdisplay::ensure(why)) GTEST_SKIP() << why;
     std::string error;
