@@ -96,6 +96,7 @@ int runWindowed(const RunOptions& options, std::ostream& out, std::ostream& err)
     if (!run->platform->open(window, error)) {
         err << "kestrava: cannot open a window: " << error << "\n";
         built.wait();   // the world is not to go while the scene is being built in it
+        engine::log::release(buildLog);   // what the building said (a data warning) is not lost
         return runner.finish(kExitFailure);
     }
     // The building ends before the device facts are set and the platform attaches (which sets the

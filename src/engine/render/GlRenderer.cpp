@@ -1072,6 +1072,8 @@ GlStillBackground::Plan GlRenderer::Impl::planStill(World& world, const Camera& 
         k.emissive = in.material->emissive;
         k.unlit = in.material->unlit;
         k.doubleSided = in.material->doubleSided;
+        k.transparent = in.material->transparent;
+        k.additive = in.material->additive;
         k.mirrored = in.mirrored;
         // An opaque box or height field, which keeps the sky out of the rows it covers.
         k.box = first >= 0 && (in.mesh->box || in.mesh->ground.valid());

@@ -62,7 +62,8 @@ bool GlStillBackground::View::operator==(const View& o) const {
 bool GlStillBackground::Draw::sameState(const Draw& o) const {
     return renderer == o.renderer && object == o.object && mesh == o.mesh && material == o.material && texture == o.texture &&
            color == o.color && emissive == o.emissive && unlit == o.unlit && doubleSided == o.doubleSided &&
-           mirrored == o.mirrored && box == o.box && equalMatrices(model, o.model);
+           mirrored == o.mirrored && transparent == o.transparent && additive == o.additive && box == o.box &&
+           equalMatrices(model, o.model);
 }
 
 GlStillBackground::~GlStillBackground() {
@@ -109,8 +110,7 @@ GlStillBackground::Plan GlStillBackground::plan(std::uint64_t camera, const View
     // nothing is taken or restored around one.
     Plan result = Plan::Draw;
     if (shows_ && !boxChanged && view == pictureView_ && still_ == pictureDraws_) {
-        ++uses_;
-        result = Plan::Restore;
+        result = Plan::Restore;   // a use once the frame draws from it (restore)
     } else {
         if (shows_) {
             hold_ = uses_ < kStillShortLife ? std::min(hold_ * 2, kStillMaxHold) : kStillHold;
@@ -210,6 +210,7 @@ void GlStillBackground::capture(int x, int y) {
 
 void GlStillBackground::restore(int x, int y, const int* hole) {
     unusedFrames = 0;
+    ++uses_;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -238,6 +239,9 @@ void GlStillBackground::restore(int x, int y, const int* hole) {
 }
 
 void GlStillBackground::release() {
+    // A picture let go before it paid for its taking (frames that could not draw from it, such as
+    // those with particles in view) makes the next one wait longer, as one that changed soon does.
+    if (shows_ && uses_ < kStillShortLife) hold_ = std::min(hold_ * 2, kStillMaxHold);
     freeTargets();
     shows_ = false;
     pictureDraws_.clear();

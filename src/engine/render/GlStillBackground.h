@@ -48,7 +48,7 @@ public:
         const void* texture = nullptr;
         Vec4 color{1};                      // the material's colour times the tint
         Vec3 emissive{0};
-        bool unlit = false, doubleSided = false, mirrored = false;
+        bool unlit = false, doubleSided = false, mirrored = false, transparent = false, additive = false;
         bool box = false;                   // an opaque box or height field: it keeps the sky out of rows
         glm::mat4 model{1.0f};
         int first = 0, count = 0;

@@ -351,7 +351,7 @@ TEST_F(GlRendererWindow, AStillSceneIsDrawnFromItsPictureWhichAnyChangeTakesAgai
     added["active"] = false;
     const std::vector<Json> objects = {box("Far", "LitGrey", {0, 0, 20}, {12, 12, 1}), box("Still", "Red", {-1.5f, 0, 8}, {1, 1, 1}),
                                        ball("Mover", "Blue", {0, -1, 6}), box("Glass", "GreenGlass", {1, 1, 9}, {1, 1, 1}),
-                                       added};
+                                       box("Pane", "PaneGlass", {-2.5f, -1.5f, 10}, {1.5f, 1.5f, 1}), added};
     auto move = [&](int f) {
         world->find("Mover")->transform().setPosition({0.15f * float(f % 12) - 0.8f, -1, 6});
         world->find("Glass")->transform().setPosition({1, 1 - 0.1f * float(f % 7), 9});
@@ -371,6 +371,9 @@ TEST_F(GlRendererWindow, AStillSceneIsDrawnFromItsPictureWhichAnyChangeTakesAgai
         {"the screen resized", [&] {
              world->device().screenWidth = 48;
              world->device().screenHeight = 40;
+         }},
+        {"a still glass's material turned additive", [&] {
+             world->find("Pane")->getComponent<engine::MeshRenderer>()->material->additive = true;
          }},
     };
     for (const Case& c : cases) {
