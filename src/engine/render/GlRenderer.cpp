@@ -280,7 +280,7 @@ struct GlRenderer::Impl {
     void drawOpaque(const std::vector<bool>* still = nullptr, bool inPicture = false);
     void drawSky(const Camera& camera);
     void sortBlended();
-    // The blended queue, or only the things that are (or are not) marked.
+    // The blended queue, sorted farthest first (sortBlended), or only the things that are (or are not) marked.
     void drawBlended(const std::vector<bool>* only = nullptr, bool marked = true);
     void uploadParticles();
 
@@ -537,6 +537,7 @@ void GlRenderer::drawCamera(World& world, Camera& cam, const std::vector<MeshRen
     const bool writesDepth = !g.opaque.empty() || picture;
     g.leaveOutHidden(cam);
     g.sortOpaque();
+    g.sortBlended();   // once: the still picture's marks and every blended pass use this order
     using Plan = GlStillBackground::Plan;
     Plan plan = picture ? Plan::Draw : g.planStill(world, cam, partial);
     if (plan == Plan::Take && !g.still.beginTake(g.programs, g.width, g.height)) {
@@ -809,6 +810,7 @@ bool GlRenderer::Impl::takePicture(World& world, GlStaticPicture& picture, std::
     for (const GlStaticPicture::Item& it : items) renderers.push_back(it.renderer);
     collectMeshes(renderers, 0);
     drawOpaque();
+    sortBlended();
     drawBlended();
     glFrontFace(GL_CCW);
     picture.finish(std::move(items), look, area);
@@ -1085,7 +1087,6 @@ GlStillBackground::Plan GlRenderer::Impl::planStill(World& world, const Camera& 
     for (const OpaqueDraw& d : opaque) key(instances[d.instance], d.first, d.count);
     // Blended meshes that stay as they were are in the picture too, over the still scene; texts and
     // particles are drawn each frame.
-    sortBlended();
     for (const BlendedDraw& q : blended)
         if (q.kind == BlendedKind::Mesh) key(instances[q.instance], -1, instances[q.instance].mesh->count);
     std::vector<bool>& all = stillScratch;
@@ -1161,7 +1162,6 @@ void GlRenderer::Impl::sortBlended() {
 
 void GlRenderer::Impl::drawBlended(const std::vector<bool>* only, bool marked) {
     if (blended.empty()) return;
-    sortBlended();
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     uploadParticles();
